@@ -1,0 +1,176 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+/// Points in the frame where engine systems (physics, input, routines, animation) run.
+enum class FramePhase {
+  FixedRoutines,  // in each fixed step, after FixedUpdate
+  PhysicsStep,    // in each fixed step: simulate and report contacts
+  InputPoll,
+  Routines,       // after Update: next-frame and timed waits
+  Animation,
+  EndOfFrame,     // after LateUpdate
+  Count,
+};
+
+/// Stops the routines a behaviour hosts; installed by the routine runner.
+class RoutineRunner {
+ public:
+  virtual ~RoutineRunner() = default;
+  virtual void StopAllOn(MonoBehaviour* host) = 0;
+};
+
+/// Engine system state kept per world (physics world, routine runner, input and so on).
+class WorldModule {
+ public:
+  virtual ~WorldModule() = default;
+};
+
+/// Frame time, as read through Time.
+struct TimeState {
+  float time = 0, deltaTime = 0, unscaledTime = 0, unscaledDeltaTime = 0;
+  float fixedTime = 0, fixedDeltaTime = 0.02f, fixedUnscaledTime = 0;
+  float timeScale = 1, maximumDeltaTime = 1.0f / 3.0f;
+  double realtimeSinceStartup = 0;
+  int frameCount = 0;
+  bool inFixedStep = false;
+  float fixedAccumulator = 0;
+};
+
+/// Everything alive: scenes, objects, the frame loop and engine modules. One is current at a time.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The current world; there must be one.
+  static World& Current();
+  static World* CurrentOrNull();
+
+  // Scenes ----------------------------------------------------------------
+  Scene CreateScene(std::string name, std::string path = {}, int buildIndex = -1);
+  /// Destroys the scene's objects now and forgets the scene.
+  void UnloadScene(Scene scene);
+  Scene activeScene() const { return {activeScene_}; }
+  void SetActiveScene(Scene scene);
+  /// The scene that holds objects kept across scene loads.
+  Scene keptScene() const { return {keptScene_}; }
+  /// Loaded scenes in load order, without the kept scene.
+  std::vector<Scene> loadedScenes() const;
+  Scene FindScene(std::string_view name) const;
+  /// Moves a root object to another scene.
+  void MoveToScene(GameObject* obj, Scene scene);
+
+  // Frame -----------------------------------------------------------------
+  /// Runs one frame of `unscaledDeltaTime` seconds in the fixed order.
+  void RunFrame(float unscaledDeltaTime);
+  /// Registers a system callback at a phase; lower `order` runs first. Returns an id for RemoveHook.
+  int AddHook(FramePhase phase, std::function<void()> hook, int order = 0);
+  void RemoveHook(int id);
+
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+
+  /// The module of type M, made on first use with M(World&).
+  template <class M>
+  M& Module() {
+    auto it = modules_.find(std::type_index(typeid(M)));
+    if (it != modules_.end()) return *static_cast<M*>(it->second);
+    auto mod = std::make_unique<M>(*this);
+    M* raw = mod.get();
+    modules_.emplace(std::type_index(typeid(M)), raw);
+    moduleOrder_.push_back(std::move(mod));
+    return *raw;
+  }
+  template <class M>
+  M* FindModule() {
+    auto it = modules_.find(std::type_index(typeid(M)));
+    return it == modules_.end() ? nullptr : static_cast<M*>(it->second);
+  }
+
+  void SetRoutineRunner(RoutineRunner* runner) { routineRunner_ = runner; }
+
+  /// Calls `fn` on every live behaviour of every loaded object (for application notices).
+  void ForEachBehaviour(const std::function<void(MonoBehaviour*)>& fn);
+  /// Sends pause, focus and quit notices to every enabled behaviour.
+  void NotifyApplicationPause(bool paused);
+  void NotifyApplicationFocus(bool focused);
+  void NotifyApplicationQuit();
+
+  /// Objects waiting for deferred destruction.
+  int pendingDestroyCount() const { return static_cast<int>(pendingDestroy_.size()); }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Object;
+  friend class Transform;
+  friend struct Scene;
+
+  struct SceneData {
+    int handle;
+    std::string name, path;
+    int buildIndex;
+    std::vector<GameObject*> roots;
+  };
+  struct Hook {
+    int id, order;
+    std::function<void()> fn;
+  };
+  struct PendingDestroy {
+    ObjectId id;
+    float due;
+  };
+
+  SceneData* FindSceneData(int handle);
+  const SceneData* FindSceneData(int handle) const;
+  void AddRoot(GameObject* obj, int sceneHandle);
+  void RemoveRoot(GameObject* obj);
+  void RunHooks(FramePhase phase);
+
+  // Brings a component's enabled state in line with its flags, running Awake/OnEnable/OnDisable.
+  void RefreshComponent(Component* c);
+  void Register(MonoBehaviour* mb);
+  void Unregister(MonoBehaviour* mb);
+  void StopRoutines(MonoBehaviour* mb);
+  void RequestDestroy(Object* obj, float delay);
+  void RunStartPhase();
+  template <class F>
+  void RunList(std::vector<MonoBehaviour*>& list, int& holes, int MonoBehaviour::*slot, F&& call);
+  void ProcessDestroyQueue();
+
+  static World* current_;
+  World* previous_ = nullptr;
+
+  std::vector<std::unique_ptr<SceneData>> scenes_;
+  int nextSceneHandle_ = 1;
+  int activeScene_ = 0;
+  int keptScene_ = 0;
+
+  std::vector<MonoBehaviour*> updates_, lates_, fixeds_;
+  int updateHoles_ = 0, lateHoles_ = 0, fixedHoles_ = 0;
+  std::vector<Ref<MonoBehaviour>> startQueue_;
+  std::vector<PendingDestroy> pendingDestroy_;
+
+  std::vector<Hook> hooks_[static_cast<int>(FramePhase::Count)];
+  int nextHookId_ = 1;
+
+  TimeState time_;
+  RoutineRunner* routineRunner_ = nullptr;
+  std::unordered_map<std::type_index, void*> modules_;
+  std::vector<std::unique_ptr<WorldModule>> moduleOrder_;
+};
+
+}  // namespace engine
