@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/math/vector.h"
+
+namespace engine {
+
+/// Axis-aligned box stored as centre and half-size.
+struct Bounds {
+  Vector3 center;
+  Vector3 extents;
+
+  constexpr Bounds() = default;
+  /// From centre and full size.
+  constexpr Bounds(Vector3 center_, Vector3 size) : center(center_), extents(size * 0.5f) {}
+
+  constexpr Vector3 min() const { return center - extents; }
+  constexpr Vector3 max() const { return center + extents; }
+  constexpr Vector3 size() const { return extents * 2.0f; }
+
+  /// Sets the box to span min..max.
+  constexpr void SetMinMax(Vector3 lo, Vector3 hi) {
+    extents = (hi - lo) * 0.5f;
+    center = lo + extents;
+  }
+  /// Grows the box to include the point.
+  constexpr void Encapsulate(Vector3 point) { SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point)); }
+  /// Grows the box to include another box.
+  constexpr void Encapsulate(const Bounds& other) {
+    SetMinMax(Vector3::Min(min(), other.min()), Vector3::Max(max(), other.max()));
+  }
+  /// True if the point is inside or on the surface.
+  constexpr bool Contains(Vector3 point) const {
+    const Vector3 lo = min(), hi = max();
+    return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y && point.z >= lo.z &&
+           point.z <= hi.z;
+  }
+};
+
+}  // namespace engine
