@@ -1,0 +1,67 @@
+#include "engine/l10n/locale.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+Locale Locale::Make(std::string_view englishName, std::string_view code) {
+  return {fmt::format("{} ({})", englishName, code), std::string(code)};
+}
+
+bool Locale::FollowsNameRule() const {
+  const std::string suffix = fmt::format(" ({})", code);
+  return !code.empty() && name.size() > suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+LocaleListParse ParseLocaleList(std::string_view jsonText) {
+  LocaleListParse out;
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(jsonText);
+  } catch (const nlohmann::json::exception& e) {
+    out.error = fmt::format("not valid JSON: {}", e.what());
+    return out;
+  }
+  if (!root.is_array()) {
+    out.error = "expected a list of { \"name\", \"code\" } objects";
+    return out;
+  }
+  std::vector<Locale> locales;
+  for (size_t i = 0; i < root.size(); ++i) {
+    const auto& item = root[i];
+    if (!item.is_object()) {
+      out.error = fmt::format("locale {}: expected an object", i);
+      return out;
+    }
+    auto name = item.find("name");
+    auto code = item.find("code");
+    if (code == item.end() || !code->is_string() || code->get_ref<const std::string&>().empty()) {
+      out.error = fmt::format("locale {}: \"code\" must be a non-empty string", i);
+      return out;
+    }
+    if (name == item.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+      out.error = fmt::format("locale {}: \"name\" must be a non-empty string", i);
+      return out;
+    }
+    Locale locale{name->get<std::string>(), code->get<std::string>()};
+    for (const Locale& seen : locales) {
+      if (seen.code == locale.code) {
+        out.error = fmt::format("locale {}: code '{}' appears twice", i, locale.code);
+        return out;
+      }
+    }
+    if (!locale.FollowsNameRule()) {
+      out.warnings.push_back(
+          fmt::format("locale {}: name '{}' should be the language's English name plus \" ({})\"", i,
+                      locale.name, locale.code));
+    }
+    locales.push_back(std::move(locale));
+  }
+  out.locales = std::move(locales);
+  return out;
+}
+
+}  // namespace engine
