@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector.h"
 
 namespace engine {
@@ -35,5 +38,15 @@ struct Bounds {
            point.z <= hi.z;
   }
 };
+
+/// Box around a box carried through an affine matrix (rotated boxes grow to stay axis-aligned).
+inline Bounds TransformBounds(const Matrix4x4& m, const Bounds& b) {
+  Bounds out;
+  out.center = m.MultiplyPoint3x4(b.center);
+  for (int row = 0; row < 3; ++row)
+    out.extents[row] = std::abs(m(row, 0)) * b.extents.x + std::abs(m(row, 1)) * b.extents.y +
+                       std::abs(m(row, 2)) * b.extents.z;
+  return out;
+}
 
 }  // namespace engine

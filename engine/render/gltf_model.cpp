@@ -201,6 +201,7 @@ std::string Convert(const tinygltf::Model& model, ModelData& out) {
   for (int j : skin.joints)
     if (j < 0 || j >= nodeCount) return "the skin refers to a missing node " + std::to_string(j);
   out.skinJoints = skin.joints;
+  out.meshNode = static_cast<int>(meshNode - model.nodes.begin());
 
   out.rootBone = skin.skeleton;
   if (out.rootBone < 0 || out.rootBone >= nodeCount) {

@@ -29,6 +29,8 @@ struct ModelData {
   std::vector<int> skinJoints;
   /// Node index of the skeleton's root bone.
   int rootBone = -1;
+  /// Node index that carries the skinned mesh, -1 if unknown.
+  int meshNode = -1;
   /// Material name per sub-mesh.
   std::vector<std::string> materials;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+/// Draws a mesh deformed by bones: each vertex follows up to four bones by weight.
+class SkinnedMeshRenderer : public Renderer {
+ public:
+  const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
+  /// Assigns the mesh and fits localBounds to it (see RecalculateLocalBounds).
+  void SetSharedMesh(std::shared_ptr<Mesh> mesh);
+
+  /// Transform per bone index of the mesh (BoneWeight indices and Mesh::bindposes).
+  const std::vector<Ref<Transform>>& bones() const { return bones_; }
+  void SetBones(std::vector<Ref<Transform>> bones) { bones_ = std::move(bones); }
+  /// Bone that localBounds is relative to; null means this renderer's own transform.
+  Transform* rootBone() const { return rootBone_.Get(); }
+  void SetRootBone(Transform* bone) { rootBone_ = bone; }
+
+  /// Box around the skinned mesh in the space of rootBone (or of this renderer without one).
+  const Bounds& localBounds() const { return localBounds_; }
+  void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; }
+  /// Fits localBounds to the mesh in its bind pose: through the root bone's bind pose when the root
+  /// bone is one of the bones, through the bones' current placement when it is not, as is without a root.
+  void RecalculateLocalBounds();
+
+  /// Whether the skin is kept up to date while not seen (headless: informational).
+  bool updateWhenOffscreen() const { return updateWhenOffscreen_; }
+  void SetUpdateWhenOffscreen(bool value) { updateWhenOffscreen_ = value; }
+
+  /// localBounds carried to world space by the root bone (or this renderer's transform).
+  Bounds bounds() const override;
+
+  /// Writes the mesh as currently posed into `out`, in this renderer's local space: every vertex and
+  /// normal moved by its weighted bones' world matrix times bind pose. Vertex order, uv and sub-meshes
+  /// match sharedMesh (read its boneWeights by vertex index); `out` has no skin and fitted bounds.
+  /// A bone that is missing or destroyed leaves its share of the vertex where the mesh has it.
+  void BakeMesh(Mesh& out) const;
+
+ private:
+  std::shared_ptr<Mesh> mesh_;
+  std::vector<Ref<Transform>> bones_;
+  Ref<Transform> rootBone_;
+  Bounds localBounds_;
+  bool updateWhenOffscreen_ = false;
+};
+
+}  // namespace engine
