@@ -9,9 +9,10 @@ namespace engine {
 StringTableOperation::StringTableOperation(std::string tableName, Locale locale)
     : tableName_(std::move(tableName)), locale_(std::move(locale)) {}
 
-void StringTableOperation::Finish(std::shared_ptr<const StringTable> table) {
+void StringTableOperation::Finish(std::shared_ptr<const StringTable> table, std::string error) {
   if (isDone()) return;
   table_ = std::move(table);
+  error_ = table_ ? std::string() : (error.empty() ? "the table did not load" : std::move(error));
   Complete(table_ != nullptr);
 }
 
@@ -24,7 +25,7 @@ std::filesystem::path LocalizedStringDatabase::TablePath(std::string_view tableN
 void LocalizedStringDatabase::FailLater(const std::shared_ptr<StringTableOperation>& op, std::string message) {
   state_.Track([op, message = std::move(message)] {
     Log::Error(message);
-    op->Finish(nullptr);
+    op->Finish(nullptr, message);
     return true;
   });
 }
@@ -36,7 +37,7 @@ std::shared_ptr<StringTableOperation> LocalizedStringDatabase::GetTableAsync(std
   init->OnCompleted([this, op](AsyncOperation&) {
     auto inner = GetTableAsync(op->tableName(), LocalizationSettings::SelectedLocale());
     op->locale_ = inner->locale();
-    inner->OnCompleted([op, inner](AsyncOperation&) { op->Finish(inner->table()); });
+    inner->OnCompleted([op, inner](AsyncOperation&) { op->Finish(inner->table(), inner->error()); });
   });
   return op;
 }
@@ -67,9 +68,11 @@ std::shared_ptr<StringTableOperation> LocalizedStringDatabase::GetTableAsync(std
         StringTableParse parse = r.ok() ? std::move(*r.value) : StringTableParse{nullptr, r.error, {}};
         for (const auto& w : parse.warnings) Log::Warning("string table {}: {}", path.string(), w);
         if (!parse.ok()) {
-          Log::Error("string table '{}' ({}) in {}: {}", key.first, key.second, path.string(), parse.error);
+          std::string why = fmt::format("string table '{}' ({}) in {}: {}", key.first, key.second, path.string(),
+                                        parse.error);
+          Log::Error(why);
           if (auto it = cache_.find(key); it != cache_.end() && it->second == op) cache_.erase(it);
-          op->Finish(nullptr);
+          op->Finish(nullptr, why);
           return;
         }
         op->Finish(std::move(parse.table));

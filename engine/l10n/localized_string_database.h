@@ -29,14 +29,17 @@ class StringTableOperation : public AsyncOperation {
   const Locale& locale() const { return locale_; }
   /// The loaded table; null until done and after a failure.
   const std::shared_ptr<const StringTable>& table() const { return table_; }
-  /// Finishes with a table (success) or null (failure).
-  void Finish(std::shared_ptr<const StringTable> table);
+  /// Finishes with a table (success) or null (failure, with the reason).
+  void Finish(std::shared_ptr<const StringTable> table, std::string error = {});
+  /// Why the load failed ("" on success).
+  const std::string& error() const { return error_; }
 
  private:
   friend class LocalizedStringDatabase;
   std::string tableName_;
   Locale locale_;
   std::shared_ptr<const StringTable> table_;
+  std::string error_;
 };
 
 /// Loads string tables from Localization/<table name>.json under the content root, off the main

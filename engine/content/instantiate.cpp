@@ -1,0 +1,235 @@
+#include "engine/content/instantiate.h"
+
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/reflect/type_registry.h"
+
+namespace engine {
+namespace {
+
+// Template-local ids to the objects and components just built.
+class SlotMapper final : public RefMapper {
+ public:
+  explicit SlotMapper(const std::vector<Object*>& slots) : slots_(slots) {}
+  Object* Find(ObjectId id, bool& mapped) const override {
+    uint32_t slot;
+    mapped = detail::IsLocalId(id, slot) && slot < slots_.size();
+    return mapped ? slots_[slot] : nullptr;
+  }
+
+ private:
+  const std::vector<Object*>& slots_;
+};
+
+// Originals to their copies.
+class CloneMapper final : public RefMapper {
+ public:
+  void Add(const Object* from, Object* to) { map_[Key(from->id())] = to; }
+  Object* Find(ObjectId id, bool& mapped) const override {
+    auto it = map_.find(Key(id));
+    mapped = it != map_.end();
+    return mapped ? it->second : nullptr;
+  }
+
+ private:
+  static uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
+  std::unordered_map<uint64_t, Object*> map_;
+};
+
+// Component types already reported as not copyable, per world.
+struct CloneWarnings : WorldModule {
+  explicit CloneWarnings(World&) {}
+  std::set<std::string> types;
+};
+
+void WarnUnclonable(const Component* c) {
+  std::string type = typeid(*c).name();
+  if (World::Current().Module<CloneWarnings>().types.insert(type).second)
+    Log::Warning("cannot copy a component of unregistered type {} (on {}); copies leave it out", type, c->name());
+}
+
+void SetEnabledLike(Component* copy, bool enabled) {
+  if (enabled) return;
+  if (auto* b = dynamic_cast<Behaviour*>(copy)) b->SetEnabled(false);
+}
+
+GameObject* Finish(GameObject* root, bool active, const Vector3* position, const Quaternion* rotation) {
+  root->SetName(root->name() + " (Clone)");
+  if (position) root->transform()->SetPositionAndRotation(*position, *rotation);
+  if (active) root->SetActive(true);
+  return root;
+}
+
+GameObject* FromTemplate(const Template& tmpl, Transform* parent, const Vector3* position, const Quaternion* rotation) {
+  std::vector<GameObject*> roots = detail::BuildTree(tmpl.tree(), parent);
+  if (roots.empty()) return nullptr;
+  return Finish(roots.front(), tmpl.tree().nodes.front().active, position, rotation);
+}
+
+struct CloneResult {
+  GameObject* root = nullptr;
+  Component* wanted = nullptr;
+};
+
+CloneResult Clone(GameObject* original, Transform* parent, const Vector3* position, const Quaternion* rotation,
+                  const Component* want = nullptr) {
+  CloneResult result;
+  if (!original) {
+    Log::Error("Instantiate: the original is null");
+    return result;
+  }
+  // Snapshot the source first: the copy may be going under the original itself.
+  struct Source {
+    GameObject* go;
+    int parent;
+  };
+  std::vector<Source> sources;
+  original->transform()->VisitDepthFirst([&](Transform* t) {
+    int parentIndex = -1;
+    for (int i = static_cast<int>(sources.size()) - 1; i >= 0; --i)
+      if (sources[i].go->transform() == t->parent()) {
+        parentIndex = i;
+        break;
+      }
+    sources.push_back({t->gameObject(), t == original->transform() ? -1 : parentIndex});
+  });
+
+  CloneMapper mapper;
+  std::vector<GameObject*> copies;
+  std::vector<std::pair<const TypeInfo*, void*>> made;
+  copies.reserve(sources.size());
+  for (const Source& s : sources) {
+    GameObject* src = s.go;
+    Transform* under = s.parent < 0 ? parent : copies[s.parent]->transform();
+    GameObject* copy = GameObject::Create(src->name(), under, s.parent < 0 ? false : src->activeSelf());
+    copies.push_back(copy);
+    copy->SetLayer(src->layer());
+    copy->SetTag(src->tag());
+    Transform* st = src->transform();
+    Transform* ct = copy->transform();
+    ct->SetLocalPositionAndRotation(st->localPosition(), st->localRotation());
+    ct->SetLocalScale(st->localScale());
+    if (s.parent < 0 && !parent) ct->SetPositionAndRotation(st->position(), st->rotation());
+    mapper.Add(src, copy);
+    mapper.Add(st, ct);
+    for (const auto& c : src->components()) {
+      if (c.get() == st) continue;
+      const TypeInfo* type = TypeRegistry::FindFor(c.get());
+      if (!type || !type->canCreate()) {
+        WarnUnclonable(c.get());
+        continue;
+      }
+      Component* cc = copy->AttachComponent(type->CreateComponent(), type->callbackMask());
+      SetEnabledLike(cc, c->enabledSelf());
+      void* to = type->FromComponent(cc);
+      type->CopyFields(type->FromComponent(c.get()), to);
+      mapper.Add(c.get(), cc);
+      made.emplace_back(type, to);
+      if (c.get() == want) result.wanted = cc;
+    }
+  }
+  for (auto& [type, obj] : made) type->RemapRefs(obj, mapper);
+  result.root = Finish(copies.front(), original->activeSelf(), position, rotation);
+  return result;
+}
+
+}  // namespace
+
+GameObject* Instantiate(const Template& tmpl, Transform* parent) { return FromTemplate(tmpl, parent, nullptr, nullptr); }
+
+GameObject* Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  return FromTemplate(tmpl, parent, &position, &rotation);
+}
+
+GameObject* Instantiate(const std::shared_ptr<Template>& tmpl, Transform* parent) {
+  if (!tmpl) {
+    Log::Error("Instantiate: the template is null");
+    return nullptr;
+  }
+  return Instantiate(*tmpl, parent);
+}
+
+GameObject* Instantiate(const std::shared_ptr<Template>& tmpl, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+  if (!tmpl) {
+    Log::Error("Instantiate: the template is null");
+    return nullptr;
+  }
+  return Instantiate(*tmpl, position, rotation, parent);
+}
+
+GameObject* Instantiate(GameObject* original, Transform* parent) { return Clone(original, parent, nullptr, nullptr).root; }
+
+GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  return Clone(original, parent, &position, &rotation).root;
+}
+
+namespace detail {
+
+Component* InstantiateComponent(Component* original, Transform* parent) {
+  if (!original) {
+    Log::Error("Instantiate: the original is null");
+    return nullptr;
+  }
+  return Clone(original->gameObject(), parent, nullptr, nullptr, original).wanted;
+}
+
+std::vector<GameObject*> BuildTree(const ObjectTree& tree, Transform* parent, Scene scene) {
+  std::vector<Object*> slots(tree.slotCount, nullptr);
+  std::vector<GameObject*> objects(tree.nodes.size(), nullptr);
+  std::vector<GameObject*> roots;
+  World& world = World::Current();
+  const bool intoScene = !parent && scene.IsValid();
+
+  for (size_t i = 0; i < tree.nodes.size(); ++i) {
+    const TreeNode& n = tree.nodes[i];
+    const bool root = n.parent < 0;
+    GameObject* go = GameObject::Create(n.name, root ? parent : objects[n.parent]->transform(), root ? false : n.active);
+    if (root) {
+      if (intoScene && go->scene() != scene) world.MoveToScene(go, scene);
+      roots.push_back(go);
+    }
+    go->SetLayer(n.layer);
+    go->SetTag(n.tag);
+    go->transform()->SetLocalPositionAndRotation(n.position, n.rotation);
+    go->transform()->SetLocalScale(n.scale);
+    objects[i] = go;
+    slots[n.slot] = go;
+    for (const TreeComponent& c : n.components) {
+      Component* made = go->AttachComponent(c.type->CreateComponent(), c.type->callbackMask());
+      SetEnabledLike(made, c.enabled);
+      slots[c.slot] = made;
+    }
+  }
+
+  SlotMapper mapper(slots);
+  for (const TreeNode& n : tree.nodes) {
+    for (const TreeComponent& c : n.components) {
+      void* obj = c.type->FromComponent(static_cast<Component*>(slots[c.slot]));
+      for (const TreeField& f : c.fields) {
+        void* owner = c.type->Adjust(obj, f.depth);
+        f.field->ops().Assign(owner, f.value);
+        if (f.field->mayHoldRefs()) f.field->ops().Remap(owner, mapper);
+      }
+    }
+  }
+  return roots;
+}
+
+void ActivateRoots(const ObjectTree& tree, const std::vector<GameObject*>& roots) {
+  // An Awake may destroy a later root; handles notice.
+  std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
+  size_t r = 0;
+  for (const TreeNode& n : tree.nodes) {
+    if (n.parent >= 0) continue;
+    if (r >= refs.size()) break;
+    if (GameObject* go = refs[r++].Get(); go && n.active) go->SetActive(true);
+  }
+}
+
+}  // namespace detail
+}  // namespace engine

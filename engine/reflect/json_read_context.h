@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+/// JSON document type used for stored text: objects keep their key order.
+using Json = nlohmann::ordered_json;
+
+/// State of one read of JSON into reflected values: the first error and how to read references.
+struct JsonReadContext {
+  /// Turns a reference entry ({"ref": 7} or {"path": "a/b"}) into an id; false (with `why`) when it
+  /// names nothing. Unset outside templates and scenes, where references cannot be read.
+  std::function<bool(const Json& entry, ObjectId& out, std::string& why)> resolveRef;
+
+  /// Where the error happened ("items[2].amount") and what it was.
+  std::string errorPath;
+  std::string error;
+
+  /// Records an error at the current value; always returns false.
+  bool Fail(std::string why) {
+    error = std::move(why);
+    errorPath.clear();
+    return false;
+  }
+  /// Adds an enclosing key to the error path while a failure unwinds; returns false.
+  bool Within(std::string_view key) {
+    if (errorPath.empty() || errorPath.front() == '[') {
+      errorPath.insert(0, key);
+    } else {
+      errorPath.insert(0, std::string(key) + ".");
+    }
+    return false;
+  }
+  /// "path: error", or just the error when it is at the top.
+  std::string Message() const { return errorPath.empty() ? error : errorPath + ": " + error; }
+};
+
+}  // namespace engine

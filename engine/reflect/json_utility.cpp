@@ -1,0 +1,42 @@
+#include "engine/reflect/json_utility.h"
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+std::string JsonUtility::ToJson(const TypeInfo& type, const void* obj, bool pretty) {
+  Json j;
+  type.WriteJson(obj, j);
+  return pretty ? j.dump(2) : j.dump();
+}
+
+bool JsonUtility::Parse(std::string_view text, Json& out, std::string& error) {
+  try {
+    out = Json::parse(text.begin(), text.end());
+    return true;
+  } catch (const Json::parse_error& e) {
+    // The library's message starts with its own prefix; keep only the description.
+    std::string what = e.what();
+    auto colon = what.find("parse error");
+    error = colon == std::string::npos ? what : what.substr(colon);
+    return false;
+  }
+}
+
+bool JsonUtility::FromJsonOverwrite(std::string_view text, const TypeInfo& type, void* obj, std::string* error) {
+  Json doc;
+  std::string why;
+  bool ok = Parse(text, doc, why);
+  if (ok) {
+    JsonReadContext ctx;
+    ok = type.ReadJson(obj, doc, ctx);
+    if (!ok) why = ctx.Message();
+  }
+  if (!ok) {
+    Log::Error("cannot read {} from JSON: {}", type.name(), why);
+    if (error) *error = why;
+  }
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/reflect/type_info.h"
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    if (t == &other) return true;
+  return false;
+}
+
+TypeInfo::FieldRef TypeInfo::LocateField(std::string_view name) const {
+  int depth = 0;
+  for (const TypeInfo* t = this; t; t = t->base_, ++depth)
+    for (const FieldInfo& f : t->fields_)
+      if (f.name() == name) return {&f, depth};
+  return {};
+}
+
+void* TypeInfo::Adjust(void* obj, int depth) const {
+  const TypeInfo* t = this;
+  for (int i = 0; i < depth && t; ++i, t = t->base_) obj = t->toBase_(obj);
+  return obj;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (const MethodInfo& m : t->methods_)
+      if (m.name() == name) return &m;
+  return nullptr;
+}
+
+std::any TypeInfo::Get(const void* obj, std::string_view field) const {
+  FieldRef f = LocateField(field);
+  if (!f) {
+    Log::Error("{} has no field '{}'", name_, field);
+    return {};
+  }
+  return f.field->ops().Get(Adjust(obj, f.depth));
+}
+
+bool TypeInfo::Set(void* obj, std::string_view field, const std::any& value) const {
+  FieldRef f = LocateField(field);
+  if (!f) {
+    Log::Error("{} has no field '{}'", name_, field);
+    return false;
+  }
+  if (!f.field->ops().Set(Adjust(obj, f.depth), value)) {
+    Log::Error("cannot store a {} in {}.{} ({})", value.has_value() ? value.type().name() : "nothing", name_, field,
+               FieldKindName(f.field->kind()));
+    return false;
+  }
+  return true;
+}
+
+bool TypeInfo::Invoke(void* obj, std::string_view method, const MethodArg& arg) const {
+  int depth = 0;
+  for (const TypeInfo* t = this; t; t = t->base_, ++depth) {
+    for (const MethodInfo& m : t->methods_) {
+      if (m.name() != method) continue;
+      std::string why;
+      if (!m.Call(Adjust(obj, depth), arg, why)) {
+        Log::Error("cannot call {}.{}: {}", name_, method, why);
+        return false;
+      }
+      return true;
+    }
+  }
+  Log::Error("{} has no method '{}'", name_, method);
+  return false;
+}
+
+namespace {
+void* Instance(const TypeInfo& t, const Component* c) {
+  void* p = t.FromComponent(const_cast<Component*>(c));
+  if (!p) Log::Error("{} is not a {}", c ? c->name() : std::string("null component"), t.name());
+  return p;
+}
+}  // namespace
+
+std::any TypeInfo::Get(const Component* c, std::string_view field) const {
+  void* p = Instance(*this, c);
+  return p ? Get(static_cast<const void*>(p), field) : std::any();
+}
+
+bool TypeInfo::Set(Component* c, std::string_view field, const std::any& value) const {
+  void* p = Instance(*this, c);
+  return p && Set(p, field, value);
+}
+
+bool TypeInfo::Invoke(Component* c, std::string_view method, const MethodArg& arg) const {
+  void* p = Instance(*this, c);
+  return p && Invoke(p, method, arg);
+}
+
+void TypeInfo::WriteJson(const void* obj, Json& out) const {
+  out = Json::object();
+  ForEachField(obj, [&](const FieldInfo& f, const void* p) {
+    if (f.stored()) f.ops().Write(p, out[f.name()]);
+  });
+}
+
+bool TypeInfo::ReadJson(void* obj, const Json& in, JsonReadContext& ctx) const {
+  if (!in.is_object()) return ctx.Fail(fmt::format("expected an object for {}, got {}", name_, in.type_name()));
+  bool ok = true;
+  ForEachField(obj, [&](const FieldInfo& f, void* p) {
+    if (!ok || !f.stored()) return;
+    auto it = in.find(f.name());
+    if (it == in.end()) return;
+    if (!f.ops().Read(p, *it, ctx)) ok = ctx.Within(f.name());
+  });
+  return ok;
+}
+
+void TypeInfo::CopyFields(const void* src, void* dst) const {
+  if (base_) base_->CopyFields(toBase_(const_cast<void*>(src)), toBase_(dst));
+  for (const FieldInfo& f : fields_)
+    if (f.stored()) f.ops().Copy(src, dst);
+}
+
+void TypeInfo::RemapRefs(void* obj, const RefMapper& mapper) const {
+  ForEachField(obj, [&](const FieldInfo& f, void* p) {
+    if (f.stored() && f.mayHoldRefs()) f.ops().Remap(p, mapper);
+  });
+}
+
+}  // namespace engine

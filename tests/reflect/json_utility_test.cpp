@@ -1,0 +1,208 @@
+// JSON text of records: order, defaults, errors, enums, nested lists and dictionaries, floats.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "engine/core/core.h"
+#include "engine/reflect/reflect.h"
+
+using namespace engine;
+
+namespace {
+
+enum class Rarity { Common = 0, Rare = 1, Epic = 2 };
+
+struct Keyed {
+  int UniqueId = 0;
+  static void Reflect(TypeBuilder<Keyed>& t) { t.Field("UniqueId", &Keyed::UniqueId); }
+};
+
+struct Bonus {
+  std::string stat;
+  float amount = 0;
+  static void Reflect(TypeBuilder<Bonus>& t) { t.Field("stat", &Bonus::stat).Field("amount", &Bonus::amount); }
+};
+
+struct Passport : Keyed {
+  int Amount = 1;
+  int64_t price = 0;
+  bool owned = false;
+  double weight = 0;
+  float scale = 1;
+  std::string title;
+  Rarity rarity = Rarity::Common;
+  Vector3 offset;
+  Color tint = Color::white;
+  std::vector<Bonus> bonuses;
+  std::map<std::string, int> counts;
+  std::map<Rarity, float> chanceBy;
+  std::vector<std::vector<int>> grid;
+  float workingTime = 0;
+
+  static void Reflect(TypeBuilder<Passport>& t) {
+    t.Base<Keyed>()
+        .Field("Amount", &Passport::Amount)
+        .Field("price", &Passport::price)
+        .Field("owned", &Passport::owned)
+        .Field("weight", &Passport::weight)
+        .Field("scale", &Passport::scale)
+        .Field("title", &Passport::title)
+        .Field("rarity", &Passport::rarity)
+        .Field("offset", &Passport::offset)
+        .Field("tint", &Passport::tint)
+        .Field("bonuses", &Passport::bonuses)
+        .Field("counts", &Passport::counts)
+        .Field("chanceBy", &Passport::chanceBy)
+        .Field("grid", &Passport::grid)
+        .Field("workingTime", &Passport::workingTime)
+        .Exclude("workingTime");
+  }
+};
+
+struct Holder {
+  Ref<GameObject> target;
+  AssetRef<Passport> passport;
+  static void Reflect(TypeBuilder<Holder>& t) { t.Field("target", &Holder::target).Field("passport", &Holder::passport); }
+};
+
+Passport Sample() {
+  Passport p;
+  p.UniqueId = 7;
+  p.Amount = 3;
+  p.price = 9000000000;
+  p.owned = true;
+  p.weight = 0.25;
+  p.scale = 0.1f;
+  p.title = "Sword \"Edge\"";
+  p.rarity = Rarity::Epic;
+  p.offset = {1, 0.5f, -2};
+  p.tint = Color(1, 0, 0, 0.3f);
+  p.bonuses = {{"hp", 1.5f}, {"speed", 0.3f}};
+  p.counts = {{"b", 2}, {"a", 1}};
+  p.chanceBy = {{Rarity::Epic, 0.05f}, {Rarity::Common, 0.5f}};
+  p.grid = {{1, 2}, {}};
+  p.workingTime = 12;
+  return p;
+}
+
+void NameRarities() {
+  TypeRegistry::RegisterEnum<Rarity>("Rarity", {{"Common", Rarity::Common}, {"Rare", Rarity::Rare}, {"Epic", Rarity::Epic}});
+}
+
+const char* const kGolden =
+    R"({"UniqueId":7,"Amount":3,"price":9000000000,"owned":true,"weight":0.25,"scale":0.1,"title":"Sword \"Edge\"",)"
+    R"("rarity":2,"offset":[1.0,0.5,-2.0],"tint":[1.0,0.0,0.0,0.3],)"
+    R"("bonuses":[{"stat":"hp","amount":1.5},{"stat":"speed","amount":0.3}],"counts":{"a":1,"b":2},)"
+    R"("chanceBy":{"0":0.5,"2":0.05},"grid":[[1,2],[]]})";
+
+void ExpectSame(const Passport& a, const Passport& b) {
+  EXPECT_EQ(JsonUtility::ToJson(a), JsonUtility::ToJson(b));
+  EXPECT_EQ(a.workingTime, b.workingTime);
+}
+
+}  // namespace
+
+TEST(JsonUtility, WritesGoldenTextAndReadsItBack) {
+  NameRarities();
+  EXPECT_EQ(JsonUtility::ToJson(Sample()), kGolden) << "base fields first, declaration order, excluded field left out";
+
+  auto back = JsonUtility::FromJson<Passport>(kGolden);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(JsonUtility::ToJson(*back), kGolden);
+  EXPECT_EQ(back->rarity, Rarity::Epic);
+  ASSERT_EQ(back->bonuses.size(), 2u);
+  EXPECT_EQ(back->bonuses[1].stat, "speed");
+  EXPECT_EQ(back->chanceBy.at(Rarity::Common), 0.5f);
+  EXPECT_EQ(back->workingTime, 0) << "excluded fields are not read";
+
+  std::string pretty = JsonUtility::ToJson(Sample(), true);
+  EXPECT_NE(pretty.find("\n  \"Amount\": 3,"), std::string::npos) << pretty;
+  EXPECT_EQ(JsonUtility::ToJson(*JsonUtility::FromJson<Passport>(pretty)), kGolden);
+}
+
+TEST(JsonUtility, FloatsRoundTripExactly) {
+  for (float f : {0.1f, 1.0f / 3.0f, -2.5e-8f, 16777217.0f, std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::denorm_min(), 123456.789f}) {
+    Passport p;
+    p.scale = f;
+    p.offset = {f, -f, f * 0.5f};
+    auto back = JsonUtility::FromJson<Passport>(JsonUtility::ToJson(p));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::memcmp(&back->scale, &f, sizeof f), 0) << JsonUtility::ToJson(p);
+    EXPECT_EQ(back->offset.y, -f);
+  }
+  Passport p;
+  p.scale = 0.3f;
+  EXPECT_NE(JsonUtility::ToJson(p).find("\"scale\":0.3,"), std::string::npos) << "shortest digits";
+}
+
+TEST(JsonUtility, OverwriteKeepsMissingAndIgnoresUnknownKeys) {
+  NameRarities();
+  Passport p = Sample();
+  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"Amount": 5, "notAField": [1, 2], "title": "Axe"})", p));
+  EXPECT_EQ(p.Amount, 5);
+  EXPECT_EQ(p.title, "Axe");
+  Passport expected = Sample();
+  expected.Amount = 5;
+  expected.title = "Axe";
+  ExpectSame(p, expected);
+
+  // Content may name enum values, as plain values and as dictionary keys.
+  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"rarity": "Rare", "chanceBy": {"Epic": 0.25, "1": 2}})", p));
+  EXPECT_EQ(p.rarity, Rarity::Rare);
+  EXPECT_EQ(p.chanceBy, (std::map<Rarity, float>{{Rarity::Epic, 0.25f}, {Rarity::Rare, 2.0f}}));
+  EXPECT_EQ(JsonUtility::ToJson(p).find("\"Rare\""), std::string::npos) << "written back as numbers";
+
+  // Nested records keep fields their text lacks; vectors accept the object form too.
+  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"offset": {"y": 9}, "tint": [0, 1, 0]})", p));
+  EXPECT_EQ(p.offset, Vector3(1, 9, -2));
+  EXPECT_EQ(p.tint.a, 1.0f);
+}
+
+TEST(JsonUtility, MalformedTextOrWrongTypeIsReportedAndChangesNothing) {
+  NameRarities();
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"Amount": 3)", "parse error"},
+      {"", "parse error"},
+      {R"([1, 2])", "expected an object"},
+      {R"({"Amount": "three"})", "Amount: expected an integer, got string"},
+      {R"({"Amount": 1.5})", "Amount: expected a whole number"},
+      {R"({"Amount": 3000000000})", "Amount: 3000000000 is out of range"},
+      {R"({"owned": 1})", "owned: expected true or false"},
+      {R"({"bonuses": [{"stat": "hp"}, {"amount": "lots"}]})", "bonuses[1].amount: expected a number"},
+      {R"({"rarity": "Legendary"})", "rarity: unknown value name 'Legendary'"},
+      {R"({"chanceBy": {"Legendary": 1}})", "unknown value name 'Legendary'"},
+      {R"({"offset": [1, 2]})", "offset: expected 3 numbers, got 2"},
+      {R"({"grid": [[1], ["x"]]})", "grid[1][0]: expected an integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture cap;
+    Passport p = Sample();
+    std::string error;
+    EXPECT_FALSE(JsonUtility::FromJsonOverwrite(c.text, p, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(cap.Count(LogLevel::Error, c.error), 1);
+    ExpectSame(p, Sample());
+    EXPECT_FALSE(JsonUtility::FromJson<Passport>(c.text));
+  }
+}
+
+TEST(JsonUtility, HandlesAreNotStoredAndAssetsKeepTheirPath) {
+  World world;
+  Holder h;
+  h.target = GameObject::Create("Somewhere");
+  h.passport.SetPath("Passports/Sword");
+  EXPECT_EQ(JsonUtility::ToJson(h), R"({"target":null,"passport":"@Passports/Sword"})");
+
+  LogCapture cap;
+  auto back = JsonUtility::FromJson<Holder>(R"({"passport": {"asset": "Passports/Axe"}})");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->passport.path(), "Passports/Axe");
+  EXPECT_FALSE(JsonUtility::FromJson<Holder>(R"({"target": {"ref": 3}})")) << "handles only resolve inside templates";
+}
