@@ -18,7 +18,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 

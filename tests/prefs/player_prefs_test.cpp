@@ -10,7 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 

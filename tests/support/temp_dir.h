@@ -11,7 +11,7 @@ namespace engine::test {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "prefs_test_XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "sandbox_test_XXXXXX").string();
     path_ = mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempDir() {

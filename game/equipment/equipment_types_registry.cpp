@@ -1,0 +1,35 @@
+#include "game/equipment/equipment_types_registry.h"
+
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
+#include "game/equipment/equipment_passport.h"
+
+namespace game {
+
+namespace {
+
+template <class E>
+void RegisterEnumNames(const char* name, const std::pair<E, std::string_view>* table, int count) {
+  std::vector<std::pair<std::string, int64_t>> values;
+  engine::EnumInfo info;
+  info.name = name;
+  for (int i = 0; i < count; ++i) info.values.emplace_back(std::string(table[i].second), static_cast<int64_t>(table[i].first));
+  engine::detail::StoreEnumInfo(std::type_index(typeid(E)), std::move(info));
+}
+
+}  // namespace
+
+void RegisterEquipmentTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  engine::TypeRegistry::Register<EqPassSerializable>("EqPassSerializable");
+  engine::TypeRegistry::Register<EquipmentPassport>("EquipmentPassport");
+  int n = 0;
+  const auto* types = EquipmentTypeNames(n);
+  RegisterEnumNames("EquipmentType", types, n);
+  const auto* cats = EquipmentCategoryNames(n);
+  RegisterEnumNames("EquipmentCategory", cats, n);
+}
+
+}  // namespace game

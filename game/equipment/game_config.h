@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// The game configuration asset. Not built yet.
+class GameConfig {};
+
+}  // namespace game

@@ -1,0 +1,98 @@
+#include "game/equipment/platform_sdk.h"
+
+#include "engine/prefs/player_prefs.h"
+#include "engine/reflect/json_utility.h"
+#include "game/services/single_instance.h"
+
+namespace game {
+
+using namespace engine;
+
+void PlatformSDK::Awake() {
+  provider = GetComponent<IPlatformSDK>();
+  ClaimInstance(this, Instance, true);
+}
+
+void PlatformSDK::OnDestroy() {
+  if (Instance.Get() == this) Instance.Reset();
+}
+
+void PlatformSDK::OnEnable() {
+  IPlatformSDK::onCurrentDeviceType.Add(this, &PlatformSDK::OnCurrentDeviceType);
+  IPlatformSDK::onPlayersDataRecieved.Add(this, &PlatformSDK::OnPlayersDataRecieved);
+  IPlatformSDK::OnPlatformInited.Add(this, &PlatformSDK::OnPlatformInited);
+  game::PlayerInfo::OnDataChanged.Add(this, &PlatformSDK::SavePlayerInfo);
+}
+
+void PlatformSDK::OnDisable() {
+  IPlatformSDK::onCurrentDeviceType.Remove(this, &PlatformSDK::OnCurrentDeviceType);
+  IPlatformSDK::onPlayersDataRecieved.Remove(this, &PlatformSDK::OnPlayersDataRecieved);
+  IPlatformSDK::OnPlatformInited.Remove(this, &PlatformSDK::OnPlatformInited);
+  game::PlayerInfo::OnDataChanged.Remove(this, &PlatformSDK::SavePlayerInfo);
+}
+
+void PlatformSDK::Init() {
+  if (provider) provider->Init();
+}
+
+void PlatformSDK::SetScoreToLeaderboard(int value) {
+  if (provider) provider->SetScoreToLeaderboard(value);
+}
+
+void PlatformSDK::SavePlayerInfo() {
+  if (provider) provider->SavePlayerInfo();
+}
+
+void PlatformSDK::RateGameButton() {
+  if (provider) provider->RateGameButton();
+}
+
+void PlatformSDK::OnCurrentDeviceType(DeviceType type) {
+  deviceType_ = type;
+  OnDeviceType.Invoke();
+}
+
+void PlatformSDK::OnPlatformInited() { isInited = true; }
+
+void PlatformSDK::OnPlayersDataRecieved(const std::string& playerData) {
+  std::vector<SceneNames> scenes;
+  auto info = std::make_shared<game::PlayerInfo>();
+  bool parsed = false;
+  if (playerData.size() > 4) {
+    std::string error;
+    PlayerInfoSave save;
+    if (JsonUtility::FromJsonOverwrite(playerData, save, &error)) {
+      info->playerInfoSave = std::move(save);
+      parsed = true;
+    } else {
+      // Keep the unreadable text aside instead of letting the next save overwrite it.
+      Log::Error("the stored player record is not readable ({}); it is kept under {} and a new record starts",
+                 error, kPlayerDataBackupKey);
+      PlayerPrefs::SetString(kPlayerDataBackupKey, playerData);
+      PlayerPrefs::Save();
+    }
+  }
+  PlayerInfo = info;
+  if (parsed) {
+    std::vector<LevelData> levels = info->playerInfoSave.LevelsData;
+    scenes = info->playerInfoSave.PickUpList;
+    info->SetLevelsData(std::move(levels));
+  } else {
+    info->SetGold(1);
+    info->SetLevelsData({});
+  }
+  info->SetPickUpList(std::move(scenes));
+  OnDataRecieved.Invoke();
+  game::PlayerInfo::OnMoneyChanged.Invoke();
+  info->SetExperience(info->Experience() + 1);
+  if (info->isFirstStart()) {
+    // The first-start bonus is paid once; clearing the flag keeps later launches from resetting gold.
+    info->SetGold(10);
+    info->SetGems(1);
+    info->SetIsFirstStart(false);
+  }
+  Log::Info("OnPlayersDataRecieved {}", JsonUtility::ToJson(info->playerInfoSave));
+  isPlayerDataRecieved = true;
+}
+
+}  // namespace game

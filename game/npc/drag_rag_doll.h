@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/core/core.h"
+#include "game/services/not_built.h"
+
+namespace game {
+
+/// Dragging by touch. Not built yet.
+class DragRagDoll : public engine::MonoBehaviour {
+ public:
+  void Init() { NotBuilt("DragRagDoll::Init"); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/core/core.h"
+#include "game/services/not_built.h"
+
+namespace game {
+
+/// Swipe and pinch camera input. Not built yet.
+class SwipeInput : public engine::MonoBehaviour {
+ public:
+  void OnStart() { NotBuilt("SwipeInput::OnStart"); }
+};
+
+}  // namespace game

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/core.h"
+#include "game/services/not_built.h"
+
+namespace game {
+
+/// Adverts. Not built yet.
+class AdsManager : public engine::MonoBehaviour {
+ public:
+  static inline engine::Ref<AdsManager> instance;
+  void Awake() override;
+  void onStart() { NotBuilt("AdsManager::onStart"); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/core/core.h"
+#include "game/services/not_built.h"
+
+namespace game {
+
+/// The tutorial hand. Not built yet.
+class ArmHelp : public engine::MonoBehaviour {
+ public:
+  void StopHandAnimation() { NotBuilt("ArmHelp::StopHandAnimation"); }
+};
+
+}  // namespace game

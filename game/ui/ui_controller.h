@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/core/core.h"
+#include "game/services/not_built.h"
+#include "game/ui/arm_help.h"
+
+namespace game {
+
+/// The HUD controller. Not built yet.
+class UI_Controller : public engine::MonoBehaviour {
+ public:
+  engine::Ref<engine::GameObject> closeBtn;
+  engine::Ref<ArmHelp> _armHelp;
+  void Init() { NotBuilt("UI_Controller::Init"); }
+};
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/app/application.h"
+#include "engine/core/core.h"
+#include "engine/input/input_system.h"
+#include "engine/l10n/l10n.h"
+#include "engine/prefs/player_prefs.h"
+#include "game/equipment/android_sdk.h"
+#include "game/equipment/equipment_system.h"
+#include "game/equipment/game_manager.h"
+#include "game/equipment/platform_sdk.h"
+#include "game/equipment/scene_loader.h"
+#include "game/services/ads_manager.h"
+#include "game/services/f_analytics.h"
+#include "game/services/localization_manager.h"
+#include "tests/support/temp_dir.h"
+
+namespace game::test {
+
+/// The persistent base scene built in code, over a temporary preference store that counts writes.
+struct BaseScene : ::testing::Test {
+  engine::test::TempDir dir;
+  engine::World world;
+  int writes = 0;
+  SceneLoader* loader = nullptr;
+  GameManager* hub = nullptr;
+  PlatformSDK* sdk = nullptr;
+  AndroidSDK* android = nullptr;
+  PopupManager* popups = nullptr;
+  UIView* views = nullptr;
+
+  void SetUp() override {
+    OpenStore();
+    engine::LocalizationSettings::Reset();
+    engine::LocalizationSettings::SetContentRoot(std::string(SANDBOX_CONTENT_DIR) + "/Tests/L10n");
+    engine::Application::Reset();
+    engine::Application::SetLanguageOverride(engine::SystemLanguage::English);
+    engine::InputSystem::Reset();
+    world.AddHook(engine::FramePhase::InputPoll, [this] {
+      engine::InputSystem::BeginFrame(world.time().frameCount, world.time().unscaledDeltaTime);
+    });
+    GameManager::isUnderControl = false;
+  }
+
+  void TearDown() override { engine::PlayerPrefs::Close(); }
+
+  void OpenStore() {
+    auto store = engine::PreferenceStore::Open(dir.File("prefs.sqlite"));
+    ASSERT_TRUE(store);
+    store->SetWriteObserver([this](std::string_view) { ++writes; });
+    engine::PlayerPrefs::UseStore(std::move(store));
+  }
+
+  /// The objects of the base scene, in the order the content lists them.
+  void Build() {
+    using engine::GameObject;
+    loader = GameObject::Create("SceneLoader")->AddComponent<SceneLoader>();
+    GameObject* hubGo = GameObject::Create("GameManager");
+    hub = hubGo->AddComponent<GameManager>();
+    popups = GameObject::Create("Popups", hubGo->transform())->AddComponent<PopupManager>();
+    views = GameObject::Create("Views", hubGo->transform())->AddComponent<UIView>();
+    hub->popupManager = popups;
+    hub->UiView = views;
+    hub->level1 = GameObject::Create("Level1", hubGo->transform())->AddComponent<Level1>();
+    hub->level2 = GameObject::Create("Level2", hubGo->transform())->AddComponent<Level2>();
+    hub->zombieWaves = GameObject::Create("ZombieWaves", hubGo->transform())->AddComponent<ZombieWaves>();
+    hub->swipeInput = GameObject::Create("SwipeInput", hubGo->transform())->AddComponent<SwipeInput>();
+    GameObject::Create("EquipmentSystem")->AddComponent<EquipmentSystem>();
+    GameObject* sdkGo = GameObject::Create("PlatformSDK");
+    android = sdkGo->AddComponent<AndroidSDK>();
+    sdk = sdkGo->AddComponent<PlatformSDK>();
+    GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+    GameObject::Create("FAnalytics")->AddComponent<FAnalytics>();
+    GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
+  }
+
+  void Frames(int n, float dt = 1.0f / 60.0f) {
+    for (int i = 0; i < n; ++i) world.RunFrame(dt);
+  }
+
+  /// Runs frames until the first level preparation has finished; table loads finish on a
+  /// worker thread, so frames are spaced out a little in real time.
+  bool RunUntilLevelPrepared(int limit = 500) {
+    for (int i = 0; i < limit; ++i) {
+      if (!hub->timeSpend().empty()) return true;
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return !hub->timeSpend().empty();
+  }
+
+  std::string Stored() { return engine::PlayerPrefs::GetString(PlatformSDK::kPlayerDataKey, "<none>"); }
+};
+
+}  // namespace game::test

@@ -1,0 +1,116 @@
+// Start-up: the single instances, the player record read and saved, the locale and the first level.
+#include <gtest/gtest.h>
+
+#include "engine/input/scripted_input.h"
+#include "tests/game/equipment/base_scene_fixture.h"
+
+using namespace engine;
+using namespace game;
+using game::test::BaseScene;
+
+namespace {
+
+constexpr const char* kNewRecord =
+    R"({"playerName":"","Gold":1,"Gems":0,"Experience":1,"victoryCnt":0,"spinCnt":0,"isFirstStart":false,)"
+    R"("isPickUpLoaded":false,"LevelsData":[],"PlayersData":"","PickUpList":[],"SourceLocation":0,)"
+    R"("totalItemSpaw":0,"isHelpArmFightPressed":false})";
+
+}  // namespace
+
+TEST_F(BaseScene, SecondCopiesOfServicesDestroyThemselves) {
+  Build();
+  Ref<GameObject> second(GameObject::Create("GameManager 2"));
+  second->AddComponent<GameManager>();
+  Frames(1);
+  EXPECT_FALSE(second) << "a later copy destroys its own object";
+  EXPECT_EQ(GameManager::Instance.Get(), hub);
+  EXPECT_EQ(hub->gameObject()->scene(), world.keptScene());
+}
+
+TEST_F(BaseScene, NewPlayerFirstReadWritesNothingSecondWritesTheWholeRecord) {
+  Build();
+  sdk->Init();
+  EXPECT_TRUE(sdk->isPlayerDataRecieved);
+  EXPECT_EQ(writes, 0) << "the first load saves nothing";
+  EXPECT_EQ(Stored(), "<none>");
+  sdk->Init();
+  EXPECT_GT(writes, 0);
+  EXPECT_EQ(Stored(), kNewRecord);
+}
+
+TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
+  Build();
+  LogCapture log;
+  ASSERT_TRUE(RunUntilLevelPrepared());
+  EXPECT_EQ(loader->currScene, SceneNames::Level1);
+  EXPECT_EQ(Stored(), kNewRecord);
+  EXPECT_EQ(LocalizationSettings::SelectedLocale().name, "English (en)");
+  EXPECT_TRUE(LocalizationManager::Instance->isLocalizerLoaded);
+  EXPECT_TRUE(loader->localizerLoaded);
+  EXPECT_EQ(log.Count(LogLevel::Info, "analytics: Level1"), 1);
+  // The first sandbox load opens the inventory and builds the quick-bar twice.
+  std::vector<std::string> calls;
+  for (const auto& e : log.Entries())
+    if (e.message.rfind("[not built] ", 0) == 0) calls.push_back(e.message.substr(12));
+  std::vector<std::string> want = {"AdsManager::onStart", "EquipmentSystem::onInit", "PopupManager::onStart",
+                                   "SwipeInput::OnStart", "EquipmentSystem::LoadLevel", "UIView::ShowView(4)",
+                                   "UIView::ShowView(7)", "UIView::ShowView(7)", "Level1::OnStart"};
+  EXPECT_EQ(calls, want);
+  EXPECT_FALSE(hub->sessionStart());
+}
+
+TEST_F(BaseScene, ExistingRecordCountsOneMoreLoadAndKeepsItsValues) {
+  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey,
+                         R"({"Gold":250,"Gems":3,"Experience":5,"PickUpList":[1,2],"unknown":true})");
+  writes = 0;
+  Build();
+  ASSERT_TRUE(RunUntilLevelPrepared());
+  PlayerInfo& info = *sdk->PlayerInfo;
+  EXPECT_EQ(info.Experience(), 6);
+  EXPECT_EQ(info.Gold(), 250);
+  EXPECT_EQ(info.PickUpList(), (std::vector<SceneNames>{SceneNames::Level2, SceneNames::Level3}));
+  EXPECT_NE(Stored().find("\"Experience\":6"), std::string::npos);
+}
+
+TEST_F(BaseScene, ShortStoredTextCountsAsNoRecord) {
+  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, "{}");
+  Build();
+  ASSERT_TRUE(RunUntilLevelPrepared());
+  EXPECT_EQ(Stored(), kNewRecord);
+}
+
+TEST_F(BaseScene, UnreadableRecordIsKeptAsideAndANewOneStarts) {
+  const std::string broken = R"({"Gold": 99, "Gems": )";
+  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, broken);
+  Build();
+  LogCapture log;
+  ASSERT_TRUE(RunUntilLevelPrepared()) << "a broken record must not stall the first level";
+  EXPECT_EQ(PlayerPrefs::GetString(PlatformSDK::kPlayerDataBackupKey, ""), broken);
+  EXPECT_EQ(Stored(), kNewRecord);
+  EXPECT_GE(log.Count(LogLevel::Error, PlatformSDK::kPlayerDataBackupKey), 1);
+}
+
+TEST_F(BaseScene, FirstStartBonusIsPaidOnce) {
+  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, R"({"Gold":3,"Gems":0,"Experience":2,"isFirstStart":true})");
+  Build();
+  ASSERT_TRUE(RunUntilLevelPrepared());
+  EXPECT_EQ(sdk->PlayerInfo->Gold(), 10);
+  EXPECT_EQ(sdk->PlayerInfo->Gems(), 1);
+  EXPECT_FALSE(sdk->PlayerInfo->isFirstStart());
+  // Earned gold survives the next launch.
+  sdk->PlayerInfo->SetGold(40);
+  sdk->Init();
+  EXPECT_EQ(sdk->PlayerInfo->Gold(), 40);
+}
+
+TEST_F(BaseScene, SettingAnEqualGoldStillSavesAndAnnounces) {
+  Build();
+  ASSERT_TRUE(RunUntilLevelPrepared());
+  int money = 0;
+  PlayerInfo::OnMoneyChanged.AddListener([&] { ++money; });
+  int before = writes;
+  sdk->PlayerInfo->SetGold(sdk->PlayerInfo->Gold());
+  EXPECT_EQ(money, 1);
+  EXPECT_EQ(writes, before + 1);
+  PlayerInfo::OnMoneyChanged.Clear();
+}

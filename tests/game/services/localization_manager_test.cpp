@@ -1,0 +1,111 @@
+// The interface language: system language to locale, loading the table, lookups and failures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/app/application.h"
+#include "engine/core/core.h"
+#include "engine/l10n/l10n.h"
+#include "game/equipment/android_sdk.h"
+#include "game/services/localization_manager.h"
+#include "tests/support/temp_dir.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+struct Localization : ::testing::Test {
+  test::TempDir dir;
+  World world;
+  LocalizationManager* manager = nullptr;
+
+  void SetUp() override {
+    LocalizationSettings::Reset();
+    UseContent(std::string(SANDBOX_CONTENT_DIR) + "/Tests/L10n");
+    manager = GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
+  }
+  void UseContent(const std::string& root) {
+    LocalizationSettings::Reset();
+    LocalizationSettings::SetContentRoot(root);
+  }
+  void Write(const std::string& relative, const std::string& text) {
+    std::filesystem::create_directories((dir.Path() / relative).parent_path());
+    std::ofstream(dir.Path() / relative) << text;
+  }
+  void RunUntil(const std::function<bool()>& done, int limit = 400) {
+    for (int i = 0; i < limit && !done(); ++i) {
+      world.RunFrame(1.0f / 60.0f);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  void SetLocaleAndWait(Languages language) {
+    manager->StartCoroutine(LocalizationManager::SetLocale(language));
+    RunUntil([&] { return manager->isLocalizerLoaded; });
+  }
+};
+
+}  // namespace
+
+TEST_F(Localization, SystemLanguageChoosesTheLocale) {
+  struct Case {
+    SystemLanguage system;
+    const char* locale;
+  };
+  const Case cases[] = {{SystemLanguage::Ukrainian, "Russian (ru)"},  {SystemLanguage::Belarusian, "Russian (ru)"},
+                        {SystemLanguage::Russian, "Russian (ru)"},    {SystemLanguage::Turkish, "Turkish (tr)"},
+                        {SystemLanguage::Spanish, "English (en)"},    {SystemLanguage::Portuguese, "English (en)"},
+                        {SystemLanguage::Unknown, "English (en)"}};
+  auto* android = GameObject::Create("PlatformSDK")->AddComponent<AndroidSDK>();
+  for (const Case& c : cases) {
+    manager->isLocalizerLoaded = false;
+    android->GetLanguage(c.system);
+    RunUntil([&] { return manager->isLocalizerLoaded; });
+    EXPECT_EQ(LocalizationSettings::SelectedLocale().name, c.locale) << SystemLanguageName(c.system);
+  }
+}
+
+TEST_F(Localization, LookupsBeforeAndAfterTheTableLoads) {
+  int loaded = 0;
+  LocalizationManager::onLoadedLocalizator.AddListener([&] { ++loaded; }, manager);
+  EXPECT_EQ(manager->GetLocalizedValue("Сrystal_died"), "") << "nothing before the load";
+  SetLocaleAndWait(Languages::Russian);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(manager->GetLocalizedValue("Сrystal_died"), "Кристалл разрушен");
+  EXPECT_EQ(manager->GetLocalizedValue("Crystal_died"), "") << "a Latin C is another key";
+  EXPECT_EQ(manager->GetLocalizedValue("no such key"), "");
+  EXPECT_EQ(LocalizationManager::Localize("Сrystal_died"), "Кристалл разрушен");
+}
+
+TEST_F(Localization, SpanishIsSelectableAlthoughThePlatformNeverAsksForIt) {
+  SetLocaleAndWait(Languages::Spanish);
+  EXPECT_EQ(LocalizationSettings::SelectedLocale().name, "Spanish (es)");
+  EXPECT_EQ(manager->GetLocalizedValue("Сrystal_died"), "El cristal ha sido destruido");
+}
+
+TEST_F(Localization, MissingLocaleFallsBackToEnglish) {
+  Write("Localization/Locales.json", R"j([{ "name": "English (en)", "code": "en" }])j");
+  Write("Localization/Localization Table.json",
+        R"({ "table": "Localization Table", "entries": [ { "key": "Close", "values": { "en": "Close" } } ] })");
+  UseContent(dir.Path().string());
+  SetLocaleAndWait(Languages::Turkish);
+  EXPECT_EQ(LocalizationSettings::SelectedLocale().name, "English (en)");
+  EXPECT_EQ(manager->GetLocalizedValue("Close"), "Close");
+}
+
+TEST_F(Localization, ABrokenTableIsRetriedThenAnEmptyTableLetsTheGameGoOn) {
+  Write("Localization/Locales.json", R"j([{ "name": "English (en)", "code": "en" }])j");
+  Write("Localization/Localization Table.json", R"({ "table": "Localization Table", "entries": [ )");
+  UseContent(dir.Path().string());
+  LogCapture log;
+  int loaded = 0;
+  LocalizationManager::onLoadedLocalizator.AddListener([&] { ++loaded; }, manager);
+  SetLocaleAndWait(Languages::English);
+  EXPECT_TRUE(manager->isLocalizerLoaded);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "attempt"), LocalizationManager::kLoadAttempts);
+  EXPECT_EQ(log.Count(LogLevel::Error, "Could not load String Table\n"), 1);
+  EXPECT_EQ(manager->GetLocalizedValue("Close"), "");
+}
