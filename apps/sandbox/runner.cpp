@@ -4,10 +4,15 @@
 #include <filesystem>
 
 #include "engine/app/application.h"
+#include "engine/content/content.h"
+#include "engine/content/scene_manager.h"
+#include "engine/l10n/localization_settings.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/routine/worker_pool.h"
+#include "game/boot/game_types.h"
 
 namespace sandbox {
 
@@ -79,6 +84,11 @@ int RunGame(const RunnerOptions& options) {
   }
   int frames = options.frames >= 0 ? options.frames : std::max(0, session->lastFrame() + 1);
 
+  Content::SetRoot(contentDir);
+  LocalizationSettings::Reset();
+  LocalizationSettings::SetContentRoot(contentDir);
+  game::RegisterGameTypes();
+
   World world;
   InputSystem::Reset();
   InputSystem::SetSource(session);
@@ -87,11 +97,19 @@ int RunGame(const RunnerOptions& options) {
   });
   int focusId = Application::AddFocusListener([&world](bool f) { world.NotifyApplicationFocus(f); });
   int pauseId = Application::AddPauseListener([&world](bool p) { world.NotifyApplicationPause(p); });
-  world.SetActiveScene(world.CreateScene("Base"));
+  Scene base = SceneManager::LoadScene("Base");
+  if (!base.IsValid()) {
+    Log::Error("sandbox: the base scene did not load from {}; nothing to play", contentDir);
+    return 1;
+  }
 
   Log::Info("sandbox: playing {} ({} frames, seed {}, data in {})", sessionPath, frames, options.seed, dataDir);
   int played = 0;
-  for (; played < frames && !Application::isQuitRequested(); ++played) world.RunFrame(options.frameTime);
+  for (; played < frames && !Application::isQuitRequested(); ++played) {
+    world.RunFrame(options.frameTime);
+    // Work handed to worker threads lands on the next frame, every run alike.
+    WorkerPool::Shared().WaitIdle();
+  }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",
             Application::isQuitRequested() ? "quit" : "session over", played, world.time().time);

@@ -40,9 +40,20 @@ void WorkerPool::Run() {
       if (jobs_.empty()) return;  // stopping with nothing left
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++running_;
     }
     job();
+    {
+      std::lock_guard lock(mutex_);
+      --running_;
+      if (running_ == 0 && jobs_.empty()) idle_.notify_all();
+    }
   }
+}
+
+void WorkerPool::WaitIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return running_ == 0 && jobs_.empty(); });
 }
 
 }  // namespace engine

@@ -65,6 +65,9 @@ class WorkerPool {
   }
 
   int threadCount() const { return static_cast<int>(threads_.size()); }
+  /// Blocks until every queued and running job has finished. A headless run calls it at each
+  /// frame boundary so results arrive on the same frame every run.
+  void WaitIdle();
 
  private:
   void Enqueue(std::function<void()> job);
@@ -72,7 +75,9 @@ class WorkerPool {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> jobs_;
+  int running_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -2,7 +2,17 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
+#include "game/equipment/android_sdk.h"
 #include "game/equipment/equipment_passport.h"
+#include "game/equipment/equipment_system.h"
+#include "game/equipment/game_manager.h"
+#include "game/equipment/platform_sdk.h"
+#include "game/equipment/scene_loader.h"
+#include "game/kit/collision_dismemberment_physics.h"
+#include "game/services/ads_manager.h"
+#include "game/services/f_analytics.h"
+#include "game/services/localization_manager.h"
+#include "game/services/popup_manager.h"
 
 namespace game {
 
@@ -25,6 +35,17 @@ void RegisterEquipmentTypes() {
   done = true;
   engine::TypeRegistry::Register<EqPassSerializable>("EqPassSerializable");
   engine::TypeRegistry::Register<EquipmentPassport>("EquipmentPassport");
+  engine::TypeRegistry::Register<SceneLoader>("SceneLoader");
+  engine::TypeRegistry::Register<GameManager>("GameManager");
+  engine::TypeRegistry::Register<EquipmentSystem>("EquipmentSystem");
+  engine::TypeRegistry::Register<EnvObjectManager>("EnvObjectManager");
+  engine::TypeRegistry::Register<PlatformSDK>("PlatformSDK");
+  engine::TypeRegistry::Register<AndroidSDK>("AndroidSDK");
+  engine::TypeRegistry::Register<LocalizationManager>("LocalizationManager");
+  engine::TypeRegistry::Register<FAnalytics>("FAnalytics");
+  engine::TypeRegistry::Register<AdsManager>("AdsManager");
+  engine::TypeRegistry::Register<PopupManager>("PopupManager");
+  engine::TypeRegistry::Register<CollisionDismembermentPhysics>("CollisionDismembermentPhysics");
   int n = 0;
   const auto* types = EquipmentTypeNames(n);
   RegisterEnumNames("EquipmentType", types, n);

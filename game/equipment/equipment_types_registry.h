@@ -2,7 +2,7 @@
 
 namespace game {
 
-/// Registers the item system's records and enums with the type registry (idempotent).
+/// Registers the item system's records, enums and components with the type registry (idempotent).
 void RegisterEquipmentTypes();
 
 }  // namespace game

@@ -4,6 +4,11 @@
 #include "game/services/not_built.h"
 #include "game/ui/arm_help.h"
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace game {
 
 /// The HUD controller. Not built yet.
@@ -12,6 +17,8 @@ class UI_Controller : public engine::MonoBehaviour {
   engine::Ref<engine::GameObject> closeBtn;
   engine::Ref<ArmHelp> _armHelp;
   void Init() { NotBuilt("UI_Controller::Init"); }
+
+  static void Reflect(engine::TypeBuilder<UI_Controller>& t);
 };
 
 }  // namespace game

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "engine/app/application.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/l10n/l10n.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/routine/worker_pool.h"
 #include "game/equipment/android_sdk.h"
 #include "game/equipment/equipment_system.h"
 #include "game/equipment/game_manager.h"
@@ -84,13 +83,13 @@ struct BaseScene : ::testing::Test {
     for (int i = 0; i < n; ++i) world.RunFrame(dt);
   }
 
-  /// Runs frames until the first level preparation has finished; table loads finish on a
-  /// worker thread, so frames are spaced out a little in real time.
-  bool RunUntilLevelPrepared(int limit = 500) {
+  /// Runs frames until the first level preparation has finished; worker jobs (the table load)
+  /// are waited for at each frame boundary, as the runner does.
+  bool RunUntilLevelPrepared(int limit = 100) {
     for (int i = 0; i < limit; ++i) {
       if (!hub->timeSpend().empty()) return true;
       Frames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      engine::WorkerPool::Shared().WaitIdle();
     }
     return !hub->timeSpend().empty();
   }

@@ -1,13 +1,12 @@
 // The interface language: system language to locale, loading the table, lookups and failures.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "engine/app/application.h"
 #include "engine/core/core.h"
 #include "engine/l10n/l10n.h"
+#include "engine/routine/worker_pool.h"
 #include "game/equipment/android_sdk.h"
 #include "game/services/localization_manager.h"
 #include "tests/support/temp_dir.h"
@@ -38,7 +37,7 @@ struct Localization : ::testing::Test {
   void RunUntil(const std::function<bool()>& done, int limit = 400) {
     for (int i = 0; i < limit && !done(); ++i) {
       world.RunFrame(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      WorkerPool::Shared().WaitIdle();
     }
   }
   void SetLocaleAndWait(Languages language) {

@@ -1,0 +1,19 @@
+#include "game/boot/game_types.h"
+
+#include "engine/content/content_event.h"
+#include "game/equipment/equipment_types_registry.h"
+#include "game/npc/npc_types.h"
+#include "game/play/play_types.h"
+#include "game/ui/ui_types.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+  engine::RegisterContentTypes();
+  RegisterEquipmentTypes();
+  RegisterNpcTypes();
+  RegisterPlayTypes();
+  RegisterUiTypes();
+}
+
+}  // namespace game

@@ -1,0 +1,15 @@
+#include "game/npc/npc_types.h"
+
+#include "engine/reflect/type_registry.h"
+#include "game/npc/drag_rag_doll.h"
+#include "game/npc/ui_canvas_controller_inp.h"
+
+namespace game {
+
+void RegisterNpcTypes() {
+  using engine::TypeRegistry;
+  TypeRegistry::Register<DragRagDoll>("DragRagDoll");
+  TypeRegistry::Register<UICanvasControllerInp>("UICanvasControllerInp");
+}
+
+}  // namespace game
