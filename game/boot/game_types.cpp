@@ -1,6 +1,7 @@
 #include "game/boot/game_types.h"
 
 #include "engine/content/content_event.h"
+#include "game/controls/controls_types.h"
 #include "game/equipment/equipment_types_registry.h"
 #include "game/npc/npc_types.h"
 #include "game/play/play_types.h"
@@ -10,6 +11,7 @@ namespace game {
 
 void RegisterGameTypes() {
   engine::RegisterContentTypes();
+  RegisterControlsTypes();
   RegisterEquipmentTypes();
   RegisterNpcTypes();
   RegisterPlayTypes();

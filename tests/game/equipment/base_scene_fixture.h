@@ -37,7 +37,7 @@ struct BaseScene : ::testing::Test {
   void SetUp() override {
     OpenStore();
     engine::LocalizationSettings::Reset();
-    engine::LocalizationSettings::SetContentRoot(std::string(SANDBOX_CONTENT_DIR) + "/Tests/L10n");
+    engine::LocalizationSettings::SetContentRoot(SANDBOX_CONTENT_DIR);
     engine::Application::Reset();
     engine::Application::SetLanguageOverride(engine::SystemLanguage::English);
     engine::InputSystem::Reset();

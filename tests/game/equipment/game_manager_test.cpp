@@ -96,6 +96,7 @@ TEST_F(BaseScene, BackKeyQueuesAQuitPopupPerPressAndZShowsVictoryAtMostEveryHalf
   for (const auto& p : popups->_popUpQueue) {
     EXPECT_EQ(p->PopupType, PopupType::Simple);
     EXPECT_EQ(p->Title, LocalizationManager::Localize("Leave the game"));
+    EXPECT_FALSE(p->Title.empty());
     EXPECT_EQ(p->Body, LocalizationManager::Localize("Quit the game"));
     ASSERT_EQ(p->ButtonsActions.size(), 2u);
     EXPECT_EQ(p->ButtonsActions[0].Action(), nullptr);

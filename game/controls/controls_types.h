@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the input, camera and interaction kit's components (idempotent).
+void RegisterControlsTypes();
+
+}  // namespace game

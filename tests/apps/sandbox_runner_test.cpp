@@ -1,0 +1,74 @@
+// The game runner as a player runs it: a headless session, twice, and bad command lines.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/prefs/preference_store.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct RunResult {
+  int code;
+  std::string output;
+};
+
+RunResult Sandbox(const std::string& args) {
+  std::string cmd = std::string(SANDBOX_BINARY) + " " + args + " 2>&1";
+  RunResult r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string StoredRecord(const engine::test::TempDir& dir) {
+  auto store = engine::PreferenceStore::Open(dir.File("prefs.sqlite"));
+  return store ? store->GetString("PLAYER_DATA", "") : "";
+}
+
+}  // namespace
+
+TEST(SandboxRunner, BootsTheGameAndASecondRunReadsTheRecordBack) {
+  engine::test::TempDir data;
+  std::string args = "--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
+                     " --frames 120 --language English";
+  RunResult first = Sandbox(args);
+  ASSERT_EQ(first.code, 0) << first.output;
+  for (const char* line : {"Set locale: English (en)", "Loaded successful", "analytics: Level1", "session over"})
+    EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
+  EXPECT_NE(StoredRecord(data).find("\"Experience\":1,"), std::string::npos) << StoredRecord(data);
+
+  RunResult second = Sandbox(args);
+  ASSERT_EQ(second.code, 0) << second.output;
+  EXPECT_NE(StoredRecord(data).find("\"Experience\":2,"), std::string::npos) << StoredRecord(data);
+}
+
+TEST(SandboxRunner, BadInputGivesAClearMessageAndANonZeroExit) {
+  engine::test::TempDir data;
+  struct Case {
+    std::string args;
+    int code;
+    const char* says;
+  };
+  std::string dataArg = " --data-dir " + data.Path().string();
+  const Case cases[] = {
+      {"--frames lots" + dataArg, 2, "bad argument"},
+      {"--unknown" + dataArg, 2, "usage"},
+      {"--content " + data.Path().string() + dataArg, 1, "no session"},
+      {"--content " + data.Path().string() + " --session " + std::string(SANDBOX_CONTENT_DIR) +
+           "/Sessions/default.json" + dataArg,
+       1, "base scene"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Sandbox(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+  }
+}
