@@ -7,7 +7,7 @@
 
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector.h"
-#include "engine/render/bounds.h"
+#include "engine/math/bounds.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 // Scene-side rendering: materials, renderers, cameras, lights, levels of detail and model loading.
 #include "engine/math/ray.h"
-#include "engine/render/bounds.h"
+#include "engine/math/bounds.h"
 #include "engine/render/camera.h"
 #include "engine/render/gltf_model.h"
 #include "engine/render/light.h"

@@ -1,0 +1,219 @@
+#pragma once
+
+// Bullet-facing records behind the physics components. Only the physics library's sources include this.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/core.h"
+#include "engine/physics/physics.h"
+
+namespace engine::detail {
+
+inline btVector3 ToBt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(Quaternion q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q.normalized()), ToBt(p)); }
+/// World pose of a transform without its scale.
+inline btTransform PoseOf(const Transform* t) { return ToBt(t->position(), t->rotation()); }
+
+struct BodyRecord;
+struct JointRecord;
+
+/// What a Bullet collision object is: a body's compound, a static collider or a trigger.
+enum class OwnerKind { Body, Static, Trigger };
+
+/// One Bullet collision object and the colliders whose shapes make it up (child i is colliders[i]).
+struct Owner {
+  OwnerKind kind = OwnerKind::Static;
+  std::unique_ptr<btRigidBody> object;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<struct ColliderRecord*> colliders;
+  /// The body (or, for a trigger, the body it is attached to).
+  BodyRecord* body = nullptr;
+  /// Transform whose pose the object follows.
+  Transform* frame = nullptr;
+  /// The object's (centre of mass) frame relative to the frame transform.
+  btTransform frameToObject = btTransform::getIdentity();
+  /// World matrix of the frame transform when it was last read.
+  Matrix4x4 seenMatrix;
+  bool inWorld = false;
+  bool dirty = true;
+  bool queuedDirty = false;
+  /// Layers of the colliders and the layers they collide with.
+  uint32_t layerBits = 0, collideMask = 0;
+
+  Collider* ColliderAt(int childIndex) const;
+  bool isDynamic() const;
+};
+
+/// Per-collider state: its Bullet shape and where it is attached.
+struct ColliderRecord {
+  Collider* collider = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  /// Shape frame relative to the collider's transform (unscaled).
+  btTransform shapeInTransform = btTransform::getIdentity();
+  Vector3 builtScale{1, 1, 1};
+  bool shapeDirty = true;
+  bool trigger = false;
+  int layer = 0;
+  /// Body the collider belongs to (a trigger too), or null.
+  BodyRecord* attached = nullptr;
+  /// Object holding the shape: the attached body's, or the collider's own.
+  Owner* owner = nullptr;
+  std::unique_ptr<Owner> ownOwner;
+  /// World matrix of the collider transform when placed in a compound of another transform.
+  Matrix4x4 seenMatrix;
+  float volume = 1;
+  std::vector<Ref<MonoBehaviour>> receivers;
+  size_t receiverStamp = static_cast<size_t>(-1);
+};
+
+/// Per-body state.
+struct BodyRecord {
+  Rigidbody* rb = nullptr;
+  Owner owner;
+  std::vector<ColliderRecord*> attachedColliders;
+  std::vector<JointRecord*> joints;
+  int depth = 0;
+  btVector3 localInertia{1, 1, 1};
+  /// Pose a kinematic body moves to during the next step.
+  bool hasMovePosition = false, hasMoveRotation = false, movedByTarget = false;
+  Vector3 movePosition;
+  Quaternion moveRotation;
+  std::vector<Ref<MonoBehaviour>> receivers;
+  size_t receiverStamp = static_cast<size_t>(-1);
+};
+
+/// Per-joint state.
+struct JointRecord {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  btJointFeedback feedback;
+  BodyRecord* own = nullptr;
+  BodyRecord* other = nullptr;
+  bool dirty = true;
+  bool driveDirty = true;
+  bool framesKnown = false;
+  /// Joint frame in the own transform's space and in the connected transform's (or world) space.
+  btTransform frameOwn = btTransform::getIdentity();
+  btTransform frameOther = btTransform::getIdentity();
+  float springForce = 0;
+  bool broken = false;
+};
+
+/// Global settings shared by every physics world.
+struct GlobalPhysics {
+  PhysicsSettings settings;
+  /// Bumped whenever the collision matrix changes so worlds refilter their pairs.
+  int matrixVersion = 0;
+  /// Pairs of colliders that never collide.
+  std::unordered_map<uint64_t, int> ignoredPairs;
+};
+GlobalPhysics& Globals();
+/// Backend of the current world, made on first use.
+PhysicsWorld::Impl& CurrentImpl();
+/// Backend of the current world if it has one.
+PhysicsWorld::Impl* FindImpl();
+
+/// Whether two layers collide under the current matrix.
+inline bool LayersCollide(int a, int b) {
+  return (Globals().settings.layerCollisionMasks[a & 31] >> (b & 31)) & 1u;
+}
+
+/// Key of an unordered pair of colliders.
+uint64_t PhysicsPairKey(const Collider* a, const Collider* b);
+/// Whether Physics::IgnoreCollision was asked for the pair.
+bool PhysicsIgnored(const Collider* a, const Collider* b);
+/// Drops the ignored pairs of a collider that leaves the simulation.
+void PhysicsForgetIgnores(const Collider* c);
+
+/// Builds the Bullet shape of a collider at the given lossy scale; returns its volume.
+float BuildShape(ColliderRecord& rec, Vector3 scale, bool forBody);
+/// World pose of a collider's shape.
+btTransform ShapeWorldPose(const ColliderRecord& rec);
+
+}  // namespace engine::detail
+
+namespace engine {
+
+/// Backend state of a PhysicsWorld.
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& self);
+  ~Impl();
+
+  PhysicsWorld& self;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+  btEmptyShape emptyShape;
+
+  std::vector<std::unique_ptr<detail::BodyRecord>> bodies;
+  std::vector<std::unique_ptr<detail::ColliderRecord>> colliders;
+  std::vector<std::unique_ptr<detail::JointRecord>> joints;
+  std::unordered_map<const GameObject*, detail::BodyRecord*> bodyByObject;
+  std::vector<detail::Owner*> dirtyOwners;
+  bool bodyOrderDirty = true;
+  int matrixVersion = -1;
+  float dampingStep = -1;
+  Vector3 gravity{0, -9.81f, 0};
+  uint32_t stepIndex = 0;
+
+  struct ContactPair {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    uint32_t lastStep = 0;
+  };
+  std::unordered_map<uint64_t, ContactPair> pairs;
+  struct PendingExit {
+    Ref<Collider> a, b;
+    bool trigger;
+  };
+  std::vector<PendingExit> pendingExits;
+
+  // Registration.
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+  void Reattach(detail::ColliderRecord& rec);
+  detail::BodyRecord* FindBodyFor(const Transform* t) const;
+  void DetachFromOwner(detail::ColliderRecord& rec);
+  void MarkDirty(detail::Owner& owner);
+  void TakeOutOfWorld(detail::Owner& owner);
+  void DropJointsOf(detail::BodyRecord& body);
+  void RemoveConstraint(detail::JointRecord& jr);
+  void ForgetPairsOf(Collider* c);
+
+  // Building.
+  void Rebuild(detail::Owner& owner);
+  void BuildJoint(detail::JointRecord& jr);
+  void ApplyDrive(detail::JointRecord& jr);
+  void ApplyBodySettings(detail::BodyRecord& body);
+  void ApplyDamping(detail::BodyRecord& body, float dt);
+  void RefreshFilters();
+  void Refilter(detail::Owner& owner);
+  bool ShouldCollide(const detail::Owner& a, const detail::Owner& b) const;
+
+  // Stepping.
+  void SyncTransforms();
+  void PreStep(float dt);
+  void WriteBack();
+  void DispatchContacts();
+  void CheckJointBreaks(float dt);
+};
+
+}  // namespace engine

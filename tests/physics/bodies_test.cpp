@@ -1,0 +1,157 @@
+// Rigid bodies: resting, forces, kinematic pushing, teleporting and the compound of child colliders.
+#include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+struct RestCase {
+  const char* name;
+  float expectedY;  // centre height at rest on a ground whose top is y = 0.5
+  void (*build)(GameObject*);
+};
+
+TEST_F(PhysicsTest, DroppedShapesComeToRestOnTheGround) {
+  const RestCase cases[] = {
+      {"box", 1.0f, [](GameObject* go) { go->AddComponent<BoxCollider>(Vector3::zero, Vector3::one); }},
+      {"sphere", 1.0f, [](GameObject* go) { go->AddComponent<SphereCollider>(Vector3::zero, 0.5f); }},
+      {"lying capsule", 0.75f, [](GameObject* go) { go->AddComponent<CapsuleCollider>(Vector3::zero, 0.25f, 1.5f, 0); }},
+      {"scaled box", 1.5f,
+       [](GameObject* go) {
+         go->transform()->SetLocalScale(Vector3(2, 2, 2));
+         go->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
+       }},
+      {"offset centre", 1.25f, [](GameObject* go) { go->AddComponent<BoxCollider>(Vector3(0, -0.25f, 0), Vector3::one); }},
+  };
+  StaticBox(Vector3::zero, Vector3(20, 1, 20), 0, "ground");
+  std::vector<Rigidbody*> bodies;
+  float x = -8;
+  for (const auto& c : cases) {
+    GameObject* go = GameObject::Create(c.name);
+    go->transform()->SetPosition(Vector3(x, 3, 0));
+    x += 4;
+    c.build(go);
+    bodies.push_back(go->AddComponent<Rigidbody>());
+  }
+  Steps(250);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_NEAR(bodies[i]->transform()->position().y, cases[i].expectedY, 0.03f);
+    EXPECT_LT(bodies[i]->velocity().magnitude(), 0.05f);
+  }
+}
+
+struct ForceCase {
+  ForceMode mode;
+  float expectedSpeed;  // after one 0.02 s step, 10 units on a 2 kg body
+};
+
+TEST_F(PhysicsTest, ForceModesScaleByMassAndTimeAsNamed) {
+  const ForceCase cases[] = {
+      {ForceMode::Force, 10.0f / 2 * 0.02f},
+      {ForceMode::Acceleration, 10.0f * 0.02f},
+      {ForceMode::Impulse, 10.0f / 2},
+      {ForceMode::VelocityChange, 10.0f},
+  };
+  for (const auto& c : cases) {
+    Rigidbody* rb = DynamicBox(Vector3(0, 10, 0), Vector3::one, 2);
+    rb->SetUseGravity(false);
+    rb->AddForce(Vector3(10, 0, 0), c.mode);
+    Physics::Simulate(0.02f);
+    EXPECT_NEAR(rb->velocity().x, c.expectedSpeed, 1e-3f) << static_cast<int>(c.mode);
+    // A frozen axis does not move whatever the push.
+    rb->SetConstraints(kFreezePositionX);
+    rb->SetVelocity(Vector3::zero);
+    rb->AddForce(Vector3(10, 0, 0), c.mode);
+    const float before = rb->position().x;
+    Physics::Simulate(0.02f);
+    EXPECT_NEAR(rb->position().x, before, 1e-5f);
+    Object::DestroyImmediate(rb->gameObject());
+  }
+}
+
+TEST_F(PhysicsTest, ExplosionPushesBodiesInsideItsRadiusAway) {
+  Rigidbody* near = DynamicBox(Vector3(2, 0, 0), Vector3::one);
+  Rigidbody* far = DynamicBox(Vector3(-9, 0, 0), Vector3::one);
+  for (Rigidbody* rb : {near, far}) rb->SetUseGravity(false);
+  for (Rigidbody* rb : {near, far}) rb->AddExplosionForce(100, Vector3::zero, 5, 0, ForceMode::Impulse);
+  Physics::Simulate(0.02f);
+  EXPECT_GT(near->velocity().x, 1.0f);
+  EXPECT_EQ(far->velocity(), Vector3::zero);
+}
+
+TEST_F(PhysicsTest, KinematicBodyMovedByItsTransformPushesADynamicOne) {
+  StaticBox(Vector3::zero, Vector3(40, 1, 40), 0, "ground");
+  GameObject* pusher = GameObject::Create("pusher");
+  pusher->transform()->SetPosition(Vector3(0, 1.01f, 0));
+  pusher->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
+  pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  Rigidbody* crate = DynamicBox(Vector3(1.6f, 1.01f, 0), Vector3::one);
+  Steps(5);
+  for (int i = 0; i < 50; ++i) {
+    pusher->transform()->Translate(Vector3(0.04f, 0, 0), Space::World);
+    Steps(1);
+  }
+  const float pusherX = pusher->transform()->position().x;
+  EXPECT_GT(crate->transform()->position().x, pusherX + 0.9f) << "the crate is ahead of the pusher, not inside it";
+  EXPECT_GT(crate->transform()->position().x, 2.5f);
+  EXPECT_NEAR(pusher->transform()->position().y, 1.01f, 1e-4f) << "a kinematic body only goes where it is put";
+}
+
+TEST_F(PhysicsTest, SettingTheTransformOfADynamicBodyTeleportsIt) {
+  Rigidbody* rb = DynamicBox(Vector3(0, 10, 0), Vector3::one);
+  Steps(10);
+  const float fallSpeed = rb->velocity().y;
+  ASSERT_LT(fallSpeed, -1.0f);
+  rb->transform()->SetPosition(Vector3(5, 50, 5));
+  Steps(1);
+  EXPECT_NEAR(rb->transform()->position().x, 5, 1e-4f);
+  EXPECT_NEAR(rb->transform()->position().y, 50, 0.1f);
+  EXPECT_NEAR(rb->position().y, rb->transform()->position().y, 1e-4f);
+  EXPECT_LT(rb->velocity().y, fallSpeed) << "velocity is kept across a teleport";
+}
+
+TEST_F(PhysicsTest, ChildCollidersWithoutTheirOwnBodyJoinTheParentBody) {
+  GameObject* root = GameObject::Create("root");
+  root->transform()->SetPosition(Vector3(0, 5, 0));
+  auto* rb = root->AddComponent<Rigidbody>();
+  root->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
+  GameObject* arm = GameObject::Create("arm", root->transform());
+  arm->transform()->SetLocalPosition(Vector3(2, 0, 0));
+  auto* armBox = arm->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
+  GameObject* hand = GameObject::Create("hand", arm->transform());
+  auto* handBody = hand->AddComponent<Rigidbody>();
+  auto* handBox = hand->AddComponent<SphereCollider>();
+  Physics::SyncTransforms();
+  EXPECT_EQ(armBox->attachedRigidbody(), rb);
+  EXPECT_EQ(handBox->attachedRigidbody(), handBody);
+  EXPECT_NEAR(rb->centerOfMass().x, 1.0f, 1e-4f) << "equal boxes put the centre of mass between them";
+  // Losing its own body hands the collider to the nearest body above.
+  Object::DestroyImmediate(handBody);
+  EXPECT_EQ(handBox->attachedRigidbody(), rb);
+  Object::DestroyImmediate(rb);
+  EXPECT_EQ(armBox->attachedRigidbody(), nullptr);
+  Physics::Simulate(0.02f);
+  EXPECT_NEAR(arm->transform()->position().y, 5, 1e-5f) << "static once the body is gone";
+}
+
+TEST_F(PhysicsTest, WithoutAutoSimulationOnlyManualStepsMoveBodies) {
+  Rigidbody* rb = DynamicBox(Vector3(0, 10, 0), Vector3::one);
+  Physics::SetAutoSimulation(false);
+  Steps(10);
+  EXPECT_EQ(rb->transform()->position(), Vector3(0, 10, 0));
+  Physics::Simulate(0.1f);
+  EXPECT_NEAR(rb->velocity().y, -0.981f, 1e-3f) << "one step of the given length";
+  EXPECT_LT(rb->transform()->position().y, 10.0f);
+}
+
+TEST_F(PhysicsTest, SleepAndWakeUp) {
+  StaticBox(Vector3::zero, Vector3(10, 1, 10));
+  Rigidbody* rb = DynamicBox(Vector3(0, 1.0f, 0), Vector3::one);
+  rb->Sleep();
+  EXPECT_TRUE(rb->IsSleeping());
+  rb->AddForce(Vector3(0, 5, 0), ForceMode::VelocityChange);
+  EXPECT_FALSE(rb->IsSleeping()) << "a push wakes the body";
+}
+
+}  // namespace
+}  // namespace physics_test
