@@ -52,6 +52,8 @@ class ContentEvent {
   void Invoke();
   int AddListener(std::function<void()> fn, const Object* owner = nullptr) { return listeners_.AddListener(std::move(fn), owner); }
   bool RemoveListener(int token) { return listeners_.RemoveListener(token); }
+  /// Drops every code listener (stored calls stay).
+  void RemoveAllListeners() { listeners_.Clear(); }
   int listenerCount() const { return listeners_.Count(); }
 
   std::vector<PersistentCall> calls;

@@ -137,19 +137,29 @@ void World::RemoveRoot(GameObject* obj) {
 int World::AddHook(FramePhase phase, std::function<void()> hook, int order) {
   auto& list = hooks_[static_cast<int>(phase)];
   int id = nextHookId_++;
-  list.push_back({id, order, std::move(hook)});
-  std::stable_sort(list.begin(), list.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
+  list.push_back(std::make_shared<Hook>(Hook{id, order, std::move(hook), false}));
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
   return id;
 }
 
 void World::RemoveHook(int id) {
   for (auto& list : hooks_)
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Hook& h) { return h.id == id; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto& h) {
+                                if (h->id != id) return false;
+                                h->removed = true;
+                                return true;
+                              }),
+               list.end());
 }
 
 void World::RunHooks(FramePhase phase) {
   auto& list = hooks_[static_cast<int>(phase)];
-  for (size_t i = 0; i < list.size(); ++i) list[i].fn();
+  if (list.empty()) return;
+  // A hook may add or remove hooks; walk a snapshot so the running one is never moved.
+  std::vector<std::shared_ptr<Hook>> snapshot = list;
+  for (const auto& h : snapshot)
+    if (!h->removed) h->fn();
 }
 
 // Component state ---------------------------------------------------------------

@@ -128,6 +128,7 @@ class World {
   struct Hook {
     int id, order;
     std::function<void()> fn;
+    bool removed;
   };
   struct PendingDestroy {
     ObjectId id;
@@ -164,7 +165,7 @@ class World {
   std::vector<Ref<MonoBehaviour>> startQueue_;
   std::vector<PendingDestroy> pendingDestroy_;
 
-  std::vector<Hook> hooks_[static_cast<int>(FramePhase::Count)];
+  std::vector<std::shared_ptr<Hook>> hooks_[static_cast<int>(FramePhase::Count)];
   int nextHookId_ = 1;
 
   TimeState time_;

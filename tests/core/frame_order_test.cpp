@@ -119,3 +119,23 @@ TEST(FrameOrder, ThreeFramesWithAddDestroyAndDeactivate) {
   EXPECT_EQ(gLog, want);
   EXPECT_EQ(cref, nullptr);
 }
+
+TEST(FrameOrder, HooksAddedAndRemovedFromAHookAreSafe) {
+  World world;
+  std::vector<int> calls;
+  int second = 0;
+  world.AddHook(FramePhase::EndOfFrame, [&] {
+    calls.push_back(1);
+    // Many additions force the hook list to grow and re-sort while this hook runs.
+    if (calls.size() == 1)
+      for (int i = 0; i < 64; ++i) world.AddHook(FramePhase::EndOfFrame, [&] { calls.push_back(3); }, -1);
+    world.RemoveHook(second);
+  });
+  second = world.AddHook(FramePhase::EndOfFrame, [&] { calls.push_back(2); }, 5);
+  world.RunFrame(0.016f);
+  EXPECT_EQ(calls, (std::vector<int>{1})) << "a hook removed during the pass does not run; new ones wait";
+  calls.clear();
+  world.RunFrame(0.016f);
+  EXPECT_EQ(calls.size(), 65u);
+  EXPECT_EQ(calls.back(), 1) << "lower order runs first";
+}
