@@ -1,5 +1,7 @@
 #include "engine/core/game_object.h"
 
+#include <functional>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -47,23 +49,30 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::RefreshActive() {
-  Transform* p = transform_->parent();
-  bool now = activeSelf_ && !destroyed_ && (p ? p->gameObject()->activeInHierarchy_ : true);
-  if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
+  // Flags of the whole subtree change first, so callbacks see their children already (in)active.
+  std::vector<Ref<GameObject>> changed;
+  std::function<void(GameObject*)> mark = [&](GameObject* go) {
+    Transform* p = go->transform_->parent();
+    bool now = go->activeSelf_ && !go->destroyed_ && (p ? p->gameObject()->activeInHierarchy_ : true);
+    if (now == go->activeInHierarchy_) return;
+    go->activeInHierarchy_ = now;
+    changed.emplace_back(go);
+    for (Transform* child : go->transform_->children_) mark(child->gameObject());
+  };
+  mark(this);
   World& world = World::Current();
-  Ref<GameObject> self(this);
-  // Components may add components or destroy things from their callbacks; walk by index.
-  for (size_t i = 0; i < components_.size() && self; ++i) {
-    Component* c = components_[i].get();
-    if (!now)
-      if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) world.StopRoutines(mb);
-    world.RefreshComponent(c);
+  for (auto& ref : changed) {
+    GameObject* go = ref.Get();
+    if (!go) continue;
+    bool now = go->activeInHierarchy_;
+    // Components may add components or destroy things from their callbacks; walk by index.
+    for (size_t i = 0; i < go->components_.size() && ref; ++i) {
+      Component* c = go->components_[i].get();
+      if (!now)
+        if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) world.StopRoutines(mb);
+      world.RefreshComponent(c);
+    }
   }
-  if (!self) return;
-  std::vector<Ref<Transform>> kids(transform_->children_.begin(), transform_->children_.end());
-  for (auto& k : kids)
-    if (Transform* t = k.Get()) t->gameObject()->RefreshActive();
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> comp, uint32_t mask) {

@@ -2,9 +2,11 @@
 
 #include "engine/content/content_event.h"
 #include "game/controls/controls_types.h"
+#include "game/kit/kit_types.h"
 #include "game/equipment/equipment_types_registry.h"
 #include "game/npc/npc_types.h"
 #include "game/play/play_types.h"
+#include "game/services/services_types.h"
 #include "game/ui/ui_types.h"
 
 namespace game {
@@ -12,9 +14,11 @@ namespace game {
 void RegisterGameTypes() {
   engine::RegisterContentTypes();
   RegisterControlsTypes();
+  RegisterKitTypes();
   RegisterEquipmentTypes();
   RegisterNpcTypes();
   RegisterPlayTypes();
+  RegisterServicesTypes();
   RegisterUiTypes();
 }
 

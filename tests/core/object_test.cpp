@@ -179,3 +179,23 @@ TEST(Scenes, KeptObjectsSurviveUnload) {
   EXPECT_TRUE(kept);
   EXPECT_FALSE(level.isLoaded());
 }
+
+TEST(Hierarchy, AwakeOfAnActivatedParentSeesItsChildrenActive) {
+  World world;
+  struct Child : MonoBehaviour {};
+  struct Parent : MonoBehaviour {
+    Child* found = nullptr;
+    bool childActive = false;
+    void Awake() override {
+      found = GetComponentInChildren<Child>();
+      childActive = transform()->GetChild(0)->gameObject()->activeInHierarchy();
+    }
+  };
+  GameObject* root = GameObject::Create("root", nullptr, false);
+  GameObject* kid = GameObject::Create("kid", root->transform());
+  Child* child = kid->AddComponent<Child>();
+  Parent* parent = root->AddComponent<Parent>();
+  root->SetActive(true);
+  EXPECT_TRUE(parent->childActive);
+  EXPECT_EQ(parent->found, child);
+}

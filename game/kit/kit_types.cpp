@@ -1,0 +1,18 @@
+#include "game/kit/kit_types.h"
+
+#include "engine/reflect/type_registry.h"
+#include "game/kit/character_ragdoll_physics.h"
+#include "game/kit/physics_stepping.h"
+
+namespace game {
+
+void RegisterKitTypes() {
+  using engine::TypeRegistry;
+  TypeRegistry::Register<CharacterRagdollPhysics>("CharacterRagdollPhysics");
+  TypeRegistry::Register<CharacterRagdollPhysicsBrackwend>("CharacterRagdollPhysicsBrackwend");
+  TypeRegistry::Register<ManagerSimulationPhysics>("ManagerSimulationPhysics");
+  TypeRegistry::Register<RigidbodyInterpolationPhysics>("RigidbodyInterpolationPhysics");
+  TypeRegistry::Register<WorldTimeController>("WorldTimeController");
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "game/services/services_types.h"
+
+#include "engine/reflect/type_registry.h"
+#include "game/services/easy_localizer.h"
+
+namespace game {
+
+void RegisterServicesTypes() {
+  engine::TypeRegistry::Register<EasyLocalizerSpace::EasyText>("EasyText");
+  engine::TypeRegistry::Register<EasyLocalizerSpace::EasyLocalizer>("EasyLocalizer");
+}
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the common services' components and records (idempotent).
+void RegisterServicesTypes();
+
+}  // namespace game
