@@ -41,6 +41,29 @@ std::vector<Link> PairBones(Transform* ragdollRoot, Transform* animatedRoot) {
   return links;
 }
 
+// Frees the links at and under the collider's bone from rest, then drops them from the list.
+template <class Link>
+void DetachUnder(std::vector<Link>& links, engine::Collider* collider, bool disableWhenKinematic) {
+  Transform* at = collider->transform();
+  auto under = [&](const Link& l) {
+    Transform* bone = l.RagdollBone.Get();
+    return bone && bone->IsChildOf(at);
+  };
+  for (Link& link : links)
+    if (under(link)) link.SetKinematic(false, Vector3::zero, disableWhenKinematic);
+  links.erase(std::remove_if(links.begin(), links.end(), under), links.end());
+}
+
+// Every ragdoll bone takes its animated bone's world pose, in list order.
+template <class Link>
+void CopyAnimatedPose(const std::vector<Link>& links) {
+  for (const Link& link : links) {
+    Transform* a = link.AnimatorBone.Get();
+    Transform* r = link.RagdollBone.Get();
+    if (a && r) r->SetPositionAndRotation(a->position(), a->rotation());
+  }
+}
+
 }  // namespace
 
 void RagdollLink::SetKinematic(bool isKinematic, Vector3 StartVelocity, bool disableKinematicCollider) {
@@ -92,24 +115,11 @@ void CharacterRagdollPhysics::EnableRagdoll(bool active) {
 
 void CharacterRagdollPhysics::DetachCollider(engine::Collider* collider) {
   if (!collider) return;
-  Transform* at = collider->transform();
-  auto under = [&](const RagdollLink& l) {
-    Transform* bone = l.RagdollBone.Get();
-    return bone && bone->IsChildOf(at);
-  };
-  for (RagdollLink& link : links)
-    if (under(link)) link.SetKinematic(false, Vector3::zero, DisableCollidersWhenKinematic);
-  links.erase(std::remove_if(links.begin(), links.end(), under), links.end());
+  DetachUnder(links, collider, DisableCollidersWhenKinematic);
   EnableRagdoll(true);
 }
 
-void CharacterRagdollPhysics::UpdatePosition() {
-  for (RagdollLink& link : links) {
-    Transform* a = link.AnimatorBone.Get();
-    Transform* r = link.RagdollBone.Get();
-    if (a && r) r->SetPositionAndRotation(a->position(), a->rotation());
-  }
-}
+void CharacterRagdollPhysics::UpdatePosition() { CopyAnimatedPose(links); }
 
 void CharacterRagdollPhysics::Reflect(TypeBuilder<CharacterRagdollPhysics>& t) {
   using C = CharacterRagdollPhysics;
@@ -147,24 +157,10 @@ void CharacterRagdollPhysicsBrackwend::ResetRagdoll() {
 }
 
 void CharacterRagdollPhysicsBrackwend::DetachCollider(engine::Collider* collider) {
-  if (!collider) return;
-  Transform* at = collider->transform();
-  auto under = [&](const RagdollLink& l) {
-    Transform* bone = l.RagdollBone.Get();
-    return bone && bone->IsChildOf(at);
-  };
-  for (RagdollLink& link : links)
-    if (under(link)) link.SetKinematic(false, Vector3::zero, DisableCollidersWhenKinematic);
-  links.erase(std::remove_if(links.begin(), links.end(), under), links.end());
+  if (collider) DetachUnder(links, collider, DisableCollidersWhenKinematic);
 }
 
-void CharacterRagdollPhysicsBrackwend::LateUpdate() {
-  for (size_t i = 0; i < links.size(); ++i) {
-    Transform* a = links[i].AnimatorBone.Get();
-    Transform* r = links[i].RagdollBone.Get();
-    if (a && r) r->SetPositionAndRotation(a->position(), a->rotation());
-  }
-}
+void CharacterRagdollPhysicsBrackwend::LateUpdate() { CopyAnimatedPose(links); }
 
 void CharacterRagdollPhysicsBrackwend::Reflect(TypeBuilder<CharacterRagdollPhysicsBrackwend>& t) {
   using C = CharacterRagdollPhysicsBrackwend;
