@@ -27,6 +27,14 @@ TEST(PhysicsStepping, ManagerTakesOverTheStepAndGivesItBackWhenDestroyed) {
   EXPECT_LT(ball->transform()->position().y, -0.01f) << "the manager stepped the ball";
   EXPECT_LT(interp->currentLocalPosition.y, interp->previousLocalPosition.y);
 
+  // Drawn at the previous pose between steps, the next step still starts from the simulated one.
+  Vector3 simulated = interp->currentLocalPosition;
+  interp->Interpolate(0);
+  ASSERT_GT(ball->transform()->position().y, simulated.y);
+  ManagerSimulationPhysics::Instance->FixedUpdate();
+  EXPECT_EQ(interp->previousLocalPosition, simulated) << "reverted, stepped, then recorded";
+  EXPECT_LT(interp->currentLocalPosition.y, simulated.y) << "the step went on from the simulated pose";
+
   Object::DestroyImmediate(managerGo);
   EXPECT_TRUE(Physics::autoSimulation());
   EXPECT_FALSE(ManagerSimulationPhysics::Instance);
