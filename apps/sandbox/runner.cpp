@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/app/application.h"
 #include "engine/content/content.h"
@@ -12,7 +14,10 @@
 #include "engine/input/scripted_input.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/routine/worker_pool.h"
+#include "engine/reflect/json_utility.h"
 #include "game/boot/game_types.h"
+#include "game/equipment/equipment_passport.h"
+#include "game/equipment/equipment_system.h"
 
 namespace sandbox {
 
@@ -31,6 +36,91 @@ bool ToInt(const std::string& text, long long& out) {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("SANDBOX_CONTENT_DIR"); env && *env) return env;
   return "content";
+}
+
+/// One scripted item command of a session: at `frame`, `action` ("spawn", "toPocket" or "show") on `type`.
+struct ItemCommand {
+  int frame = 0;
+  std::string action;
+  std::string type;
+};
+
+// The session's "commands" list; unknown entries are reported and skipped.
+std::vector<ItemCommand> ReadItemCommands(const std::string& path) {
+  std::vector<ItemCommand> out;
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Json doc;
+  std::string error;
+  if (!JsonUtility::Parse(text, doc, error) || !doc.is_object()) return out;
+  auto it = doc.find("commands");
+  if (it == doc.end() || !it->is_array()) return out;
+  for (const Json& c : *it) {
+    ItemCommand cmd;
+    cmd.frame = c.value("frame", -1);
+    for (const char* action : {"spawn", "toPocket", "show"})
+      if (auto a = c.find(action); a != c.end() && a->is_string()) {
+        cmd.action = action;
+        cmd.type = a->get<std::string>();
+      }
+    if (cmd.frame < 0 || cmd.action.empty()) {
+      Log::Warning("sandbox: session command {} is not understood; skipped", c.dump());
+      continue;
+    }
+    out.push_back(cmd);
+  }
+  return out;
+}
+
+std::string Describe(const std::vector<std::shared_ptr<game::EquipmentPassport>>& items) {
+  std::string s;
+  for (const auto& p : items) {
+    if (!s.empty()) s += ", ";
+    s += std::string(game::ToString(p->equipmentType)) + " " + p->eqSer.id.substr(0, 5);
+    if (p->eqSer.amount > 1) s += " x" + std::to_string(p->eqSer.amount);
+  }
+  return s.empty() ? "empty" : s;
+}
+
+// Carries out one item command through the game's own operations and says what happened.
+void RunItemCommand(const ItemCommand& cmd) {
+  game::EquipmentSystem* sys = game::EquipmentSystem::Instance.Get();
+  game::LoaderEquipment* loader = sys ? sys->loaderEquipment.Get() : nullptr;
+  game::EquipmentControllerExtensions* ext = sys ? sys->equipmentControllerExt.Get() : nullptr;
+  if (!loader || !ext || !loader->sceneContainer) {
+    Log::Warning("sandbox: frame {}: no level items yet; {} {} skipped", cmd.frame, cmd.action, cmd.type);
+    return;
+  }
+  if (cmd.action == "show") {
+    std::shared_ptr<game::EquipmentPassport> container = cmd.type == "backpack" ? sys->backpack : sys->pocket;
+    Log::Info("sandbox: {}: {}", cmd.type, container ? Describe(ext->GetEquipmentsFromContainer(container)) : "none");
+    return;
+  }
+  auto type = game::EquipmentTypeFromName(cmd.type);
+  if (!type) {
+    Log::Warning("sandbox: frame {}: no item type {}", cmd.frame, cmd.type);
+    return;
+  }
+  if (cmd.action == "spawn") {
+    auto record = ext->GetEquipmentByType(*type);
+    GameObject* go = record ? loader->CreateEquipment(record, true, loader->sceneContainer->transform(), true) : nullptr;
+    if (go)
+      Log::Info("sandbox: spawned {}", go->name());
+    else
+      Log::Warning("sandbox: no catalogue record of {}", cmd.type);
+    return;
+  }
+  for (const auto& item : ext->GetEquipmentsFromContainer(sys->scene)) {
+    if (item->equipmentType != *type) continue;
+    ext->PickUpEquipment(item);
+    bool moved = sys->pocket && item->eqSer.parentStr == sys->pocket->eqSer.id;
+    bool stacked = item->virtualGO && item->virtualGO->isDestroyRequested();
+    Log::Info("sandbox: {} {} {}; pocket: {}", moved ? "moved" : stacked ? "stacked" : "could not move", cmd.type,
+              item->eqSer.id.substr(0, 5),
+              Describe(ext->GetEquipmentsFromContainer(sys->pocket)));
+    return;
+  }
+  Log::Warning("sandbox: no {} stands in the level", cmd.type);
 }
 
 }  // namespace
@@ -82,6 +172,7 @@ int RunGame(const RunnerOptions& options) {
     Log::Error("sandbox: no session to play ({})", sessionPath);
     return 1;
   }
+  std::vector<ItemCommand> commands = ReadItemCommands(sessionPath);
   int frames = options.frames >= 0 ? options.frames : std::max(0, session->lastFrame() + 1);
 
   Content::SetRoot(contentDir);
@@ -106,6 +197,8 @@ int RunGame(const RunnerOptions& options) {
   Log::Info("sandbox: playing {} ({} frames, seed {}, data in {})", sessionPath, frames, options.seed, dataDir);
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
+    for (const ItemCommand& cmd : commands)
+      if (cmd.frame == played) RunItemCommand(cmd);
     world.RunFrame(options.frameTime);
     // Work handed to worker threads lands on the next frame, every run alike.
     WorkerPool::Shared().WaitIdle();

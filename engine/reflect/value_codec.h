@@ -232,13 +232,27 @@ void WriteValue(const V& v, Json& out) {
   } else if constexpr (kind == FieldKind::Enum) {
     out = static_cast<int64_t>(v);
   } else if constexpr (kind == FieldKind::Vector2) {
-    out = Json::array({FloatToJson(v.x), FloatToJson(v.y)});
+    // Stored records write vectors as named members; content may also give arrays.
+    out = Json::object();
+    out["x"] = FloatToJson(v.x);
+    out["y"] = FloatToJson(v.y);
   } else if constexpr (kind == FieldKind::Vector3) {
-    out = Json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)});
+    out = Json::object();
+    out["x"] = FloatToJson(v.x);
+    out["y"] = FloatToJson(v.y);
+    out["z"] = FloatToJson(v.z);
   } else if constexpr (kind == FieldKind::Vector4 || kind == FieldKind::Quaternion) {
-    out = Json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z), FloatToJson(v.w)});
+    out = Json::object();
+    out["x"] = FloatToJson(v.x);
+    out["y"] = FloatToJson(v.y);
+    out["z"] = FloatToJson(v.z);
+    out["w"] = FloatToJson(v.w);
   } else if constexpr (kind == FieldKind::Color) {
-    out = Json::array({FloatToJson(v.r), FloatToJson(v.g), FloatToJson(v.b), FloatToJson(v.a)});
+    out = Json::object();
+    out["r"] = FloatToJson(v.r);
+    out["g"] = FloatToJson(v.g);
+    out["b"] = FloatToJson(v.b);
+    out["a"] = FloatToJson(v.a);
   } else if constexpr (kind == FieldKind::List) {
     out = Json::array();
     for (const auto& e : v) {

@@ -4,7 +4,11 @@
 #include "engine/reflect/type_registry.h"
 #include "game/equipment/android_sdk.h"
 #include "game/equipment/equipment_passport.h"
+#include "game/equipment/equipment.h"
 #include "game/equipment/equipment_system.h"
+#include "game/equipment/event_follower_equipment.h"
+#include "game/equipment/game_config.h"
+#include "game/equipment/player_survival_health.h"
 #include "game/equipment/game_manager.h"
 #include "game/equipment/platform_sdk.h"
 #include "game/equipment/scene_loader.h"
@@ -39,6 +43,20 @@ void RegisterEquipmentTypes() {
   engine::TypeRegistry::Register<GameManager>("GameManager");
   engine::TypeRegistry::Register<EquipmentSystem>("EquipmentSystem");
   engine::TypeRegistry::Register<EnvObjectManager>("EnvObjectManager");
+  engine::TypeRegistry::Register<Equipment>("Equipment");
+  engine::TypeRegistry::Register<LoaderEquipment>("LoaderEquipment");
+  engine::TypeRegistry::Register<SaverEquipment>("SaverEquipment");
+  engine::TypeRegistry::Register<EquipmentControllerExtensions>("EquipmentControllerExtensions");
+  engine::TypeRegistry::Register<EventFollowerEquipment>("EventFollowerEquipment");
+  engine::TypeRegistry::Register<PickUpLoader>("PickUpLoader");
+  engine::TypeRegistry::Register<PickUpCreator>("PickUpCreator");
+  engine::TypeRegistry::Register<EquipmentPassSer>("EquipmentPassSer");
+  engine::TypeRegistry::Register<EquipPassStruct>("EquipPassStruct");
+  engine::TypeRegistry::Register<PlayerHealthVals>("PlayerHealthVals");
+  engine::TypeRegistry::Register<PlayerHealthData>("PlayerHealthData");
+  engine::TypeRegistry::Register<PlayerSurvivalHealth>("PlayerSurvivalHealth");
+  engine::TypeRegistry::Register<EquipmentCategoryIcons>("EquipmentCategoryIcons");
+  engine::TypeRegistry::Register<GameConfig>("GameConfig");
   engine::TypeRegistry::Register<PlatformSDK>("PlatformSDK");
   engine::TypeRegistry::Register<AndroidSDK>("AndroidSDK");
   engine::TypeRegistry::Register<LocalizationManager>("LocalizationManager");
@@ -51,6 +69,14 @@ void RegisterEquipmentTypes() {
   RegisterEnumNames("EquipmentType", types, n);
   const auto* cats = EquipmentCategoryNames(n);
   RegisterEnumNames("EquipmentCategory", cats, n);
+  static const std::pair<PicsNames, std::string_view> pics[] = {
+      {PicsNames::CrystalStage, "CrystalStage"}, {PicsNames::Gold, "Gold"}, {PicsNames::Gems, "Gems"}};
+  RegisterEnumNames("PicsNames", pics, 3);
+  static const std::pair<HealthStates, std::string_view> states[] = {{HealthStates::cold, "cold"},
+                                                                     {HealthStates::hungry, "hungry"},
+                                                                     {HealthStates::thirst, "thirst"},
+                                                                     {HealthStates::health, "health"}};
+  RegisterEnumNames("HealthStates", states, 4);
 }
 
 }  // namespace game

@@ -192,7 +192,8 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
       .Field("collisionDismembermentPhysics", &G::collisionDismembermentPhysics)
       .Field("npcListView", &G::npcListView)
       .Field("level1", &G::level1)
-      .Field("level2", &G::level2);
+      .Field("level2", &G::level2)
+      .Field("gameConfig", &G::gameConfig);
 }
 
 }  // namespace game

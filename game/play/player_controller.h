@@ -1,10 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/core.h"
 
 namespace game {
 
-/// The dormant player avatar. Not built yet.
-class PlayerController : public engine::MonoBehaviour {};
+class EquipmentPassport;
+
+/// The dormant player avatar. Not built yet; only its trigger item is kept.
+class PlayerController : public engine::MonoBehaviour {
+ public:
+  /// The item whose trigger the avatar stands in.
+  static inline std::shared_ptr<EquipmentPassport> equipTrigger;
+};
 
 }  // namespace game

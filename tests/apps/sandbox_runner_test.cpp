@@ -72,3 +72,29 @@ TEST(SandboxRunner, BadInputGivesAClearMessageAndANonZeroExit) {
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
   }
 }
+
+TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
+  engine::test::TempDir data;
+  std::string args = "--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
+                     " --language English";
+  auto pocketLines = [](const std::string& out) {
+    std::vector<std::string> lines;
+    for (size_t at = out.find("sandbox: pocket: "); at != std::string::npos; at = out.find("sandbox: pocket: ", at + 1))
+      lines.push_back(out.substr(at, out.find('\n', at) - at));
+    return lines;
+  };
+  RunResult first = Sandbox(args);
+  ASSERT_EQ(first.code, 0) << first.output;
+  auto before = pocketLines(first.output);
+  ASSERT_EQ(before.size(), 2u) << first.output;
+  EXPECT_EQ(before[0], "sandbox: pocket: empty");
+  EXPECT_NE(before[1].find("Sword_Small_03"), std::string::npos) << before[1];
+  EXPECT_NE(before[1].find("SM_Wep_Revolver_01"), std::string::npos) << before[1];
+  EXPECT_EQ(before[1].find("Axe_Large_01"), std::string::npos) << "the axe stays in the level";
+
+  RunResult second = Sandbox(args);
+  ASSERT_EQ(second.code, 0) << second.output;
+  auto after = pocketLines(second.output);
+  ASSERT_FALSE(after.empty()) << second.output;
+  EXPECT_EQ(after[0], before[1]) << "the second run starts with the pocket the first one left";
+}

@@ -92,7 +92,7 @@ void NameRarities() {
 
 const char* const kGolden =
     R"({"UniqueId":7,"Amount":3,"price":9000000000,"owned":true,"weight":0.25,"scale":0.1,"title":"Sword \"Edge\"",)"
-    R"("rarity":2,"offset":[1.0,0.5,-2.0],"tint":[1.0,0.0,0.0,0.3],)"
+    R"("rarity":2,"offset":{"x":1.0,"y":0.5,"z":-2.0},"tint":{"r":1.0,"g":0.0,"b":0.0,"a":0.3},)"
     R"("bonuses":[{"stat":"hp","amount":1.5},{"stat":"speed","amount":0.3}],"counts":{"a":1,"b":2},)"
     R"("chanceBy":{"0":0.5,"2":0.05},"grid":[[1,2],[]]})";
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/app/application.h"
+#include "engine/content/content.h"
+#include "game/boot/game_types.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/l10n/l10n.h"
@@ -12,6 +14,7 @@
 #include "engine/routine/worker_pool.h"
 #include "game/equipment/android_sdk.h"
 #include "game/equipment/equipment_system.h"
+#include "game/equipment/event_follower_equipment.h"
 #include "game/equipment/game_manager.h"
 #include "game/equipment/platform_sdk.h"
 #include "game/equipment/scene_loader.h"
@@ -33,9 +36,16 @@ struct BaseScene : ::testing::Test {
   AndroidSDK* android = nullptr;
   PopupManager* popups = nullptr;
   UIView* views = nullptr;
+  EquipmentSystem* equipment = nullptr;
+  LoaderEquipment* loaderEq = nullptr;
+  SaverEquipment* saver = nullptr;
+  EquipmentControllerExtensions* ext = nullptr;
+  EnvObjectManager* registry = nullptr;
 
   void SetUp() override {
     OpenStore();
+    game::RegisterGameTypes();
+    engine::Content::SetRoot(SANDBOX_CONTENT_DIR);
     engine::LocalizationSettings::Reset();
     engine::LocalizationSettings::SetContentRoot(SANDBOX_CONTENT_DIR);
     engine::Application::Reset();
@@ -70,7 +80,14 @@ struct BaseScene : ::testing::Test {
     hub->level2 = GameObject::Create("Level2", hubGo->transform())->AddComponent<Level2>();
     hub->zombieWaves = GameObject::Create("ZombieWaves", hubGo->transform())->AddComponent<ZombieWaves>();
     hub->swipeInput = GameObject::Create("SwipeInput", hubGo->transform())->AddComponent<SwipeInput>();
-    GameObject::Create("EquipmentSystem")->AddComponent<EquipmentSystem>();
+    GameObject* eqGo = GameObject::Create("EquipmentSystem");
+    equipment = eqGo->AddComponent<EquipmentSystem>();
+    loaderEq = eqGo->AddComponent<LoaderEquipment>();
+    saver = eqGo->AddComponent<SaverEquipment>();
+    ext = eqGo->AddComponent<EquipmentControllerExtensions>();
+    eqGo->AddComponent<EventFollowerEquipment>();
+    eqGo->AddComponent<PickUpLoader>();
+    registry = GameObject::Create("EnvObjectManager")->AddComponent<EnvObjectManager>();
     GameObject* sdkGo = GameObject::Create("PlatformSDK");
     android = sdkGo->AddComponent<AndroidSDK>();
     sdk = sdkGo->AddComponent<PlatformSDK>();

@@ -37,11 +37,12 @@ TEST_F(BaseScene, LevelPreparationDependsOnTheScene) {
   };
   const Case cases[] = {
       {SceneNames::Level2,
-       {"SwipeInput::OnStart", "EquipmentSystem::LoadPickUpItems", "Level2::OnStart", "ZombieWaves::OnStart",
+       {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level2::OnStart", "ZombieWaves::OnStart",
         "ZombieWaves::StartFight"}},
-      {SceneNames::Level4, {"SwipeInput::OnStart", "EquipmentSystem::LoadPickUpItems", "Level2::OnStart"}},
+      {SceneNames::Level4, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level2::OnStart"}},
       // A later sandbox load neither opens the inventory through the registry nor builds the quick-bar.
-      {SceneNames::Level3, {"SwipeInput::OnStart", "EquipmentSystem::LoadLevel", "Level1::OnStart"}},
+      {SceneNames::Level3,
+       {"SwipeInput::OnStart", "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level1::OnStart"}},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -118,6 +119,6 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
   hub->UnloadLevel();
   EXPECT_EQ(NotBuiltCalls(log),
             (std::vector<std::string>{"Level1::EndLevel", "Level2::EndLevel", "NPCListView::ClearView",
-                                      "EquipmentSystem::UnloadLevel", "UICanvasControllerInp::SetControlNPC(false)"}));
+                                      "UICanvasControllerInp::SetControlNPC(false)"}));
   EXPECT_TRUE(popups->_popUpQueue.empty());
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/scripted_input.h"
+#include "engine/reflect/json_read_context.h"
 #include "tests/game/equipment/base_scene_fixture.h"
 
 using namespace engine;
@@ -14,6 +15,15 @@ constexpr const char* kNewRecord =
     R"({"playerName":"","Gold":1,"Gems":0,"Experience":1,"victoryCnt":0,"spinCnt":0,"isFirstStart":false,)"
     R"("isPickUpLoaded":false,"LevelsData":[],"PlayersData":"","PickUpList":[],"SourceLocation":0,)"
     R"("totalItemSpaw":0,"isHelpArmFightPressed":false})";
+
+// The stored record with its item tree left out (a level load stores the fresh person and pocket).
+std::string WithoutItems(const std::string& stored) {
+  engine::Json j = engine::Json::parse(stored, nullptr, false);
+  if (!j.is_object() || !j.contains("PlayersData")) return stored;
+  EXPECT_NE(j["PlayersData"].get<std::string>().find("\"objects\""), std::string::npos) << stored;
+  j["PlayersData"] = "";
+  return j.dump();
+}
 
 }  // namespace
 
@@ -43,7 +53,7 @@ TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
   LogCapture log;
   ASSERT_TRUE(RunUntilLevelPrepared());
   EXPECT_EQ(loader->currScene, SceneNames::Level1);
-  EXPECT_EQ(Stored(), kNewRecord);
+  EXPECT_EQ(WithoutItems(Stored()), kNewRecord);
   EXPECT_EQ(LocalizationSettings::SelectedLocale().name, "English (en)");
   EXPECT_TRUE(LocalizationManager::Instance->isLocalizerLoaded);
   EXPECT_TRUE(loader->localizerLoaded);
@@ -52,8 +62,9 @@ TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
   std::vector<std::string> calls;
   for (const auto& e : log.Entries())
     if (e.message.rfind("[not built] ", 0) == 0) calls.push_back(e.message.substr(12));
-  std::vector<std::string> want = {"AdsManager::onStart", "EquipmentSystem::onInit", "PopupManager::onStart",
-                                   "SwipeInput::OnStart", "EquipmentSystem::LoadLevel", "UIView::ShowView(4)",
+  std::vector<std::string> want = {"AdsManager::onStart", "PopupManager::onStart", "SwipeInput::OnStart",
+                                   "SwipeInput::OnStart",
+                                   "PickUpLoader::LoadPickUpItems", "UIView::ShowView(4)",
                                    "UIView::ShowView(7)", "UIView::ShowView(7)", "Level1::OnStart"};
   EXPECT_EQ(calls, want);
   EXPECT_FALSE(hub->sessionStart());
@@ -76,7 +87,7 @@ TEST_F(BaseScene, ShortStoredTextCountsAsNoRecord) {
   PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, "{}");
   Build();
   ASSERT_TRUE(RunUntilLevelPrepared());
-  EXPECT_EQ(Stored(), kNewRecord);
+  EXPECT_EQ(WithoutItems(Stored()), kNewRecord);
 }
 
 TEST_F(BaseScene, UnreadableRecordIsKeptAsideAndANewOneStarts) {
@@ -86,7 +97,7 @@ TEST_F(BaseScene, UnreadableRecordIsKeptAsideAndANewOneStarts) {
   LogCapture log;
   ASSERT_TRUE(RunUntilLevelPrepared()) << "a broken record must not stall the first level";
   EXPECT_EQ(PlayerPrefs::GetString(PlatformSDK::kPlayerDataBackupKey, ""), broken);
-  EXPECT_EQ(Stored(), kNewRecord);
+  EXPECT_EQ(WithoutItems(Stored()), kNewRecord);
   EXPECT_GE(log.Count(LogLevel::Error, PlatformSDK::kPlayerDataBackupKey), 1);
 }
 

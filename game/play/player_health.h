@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/core.h"
+
+namespace game {
+
+class EquipmentPassport;
+class PlayerSurvivalHealth;
+
+/// The dormant player avatar's health. Not built yet; only its change event exists.
+class PlayerHealth : public engine::MonoBehaviour {
+ public:
+  /// Raised with the survival values and the player's item when health changes.
+  static inline engine::Event<std::shared_ptr<PlayerSurvivalHealth>, std::shared_ptr<EquipmentPassport>>
+      onHealthChanged;
+};
+
+}  // namespace game

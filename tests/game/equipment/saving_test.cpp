@@ -1,0 +1,276 @@
+// Saving and restoring the player's items, the item event relay and the survival values.
+#include <gtest/gtest.h>
+
+#include "engine/reflect/json_utility.h"
+#include "game/equipment/player_survival_health.h"
+#include "game/play/player_health.h"
+#include "tests/game/equipment/item_fixture.h"
+
+using namespace engine;
+using namespace game;
+using game::test::Level;
+
+namespace {
+
+EquipPassStruct StoredItems(const PlatformSDK& sdk) {
+  EquipPassStruct s;
+  EXPECT_TRUE(ItemsFromJson(sdk.PlayerInfo->PlayersData(), s));
+  return s;
+}
+
+std::vector<std::string> StoredIds(const PlatformSDK& sdk) {
+  std::vector<std::string> ids;
+  for (const auto& e : StoredItems(sdk).objects) ids.push_back(e.id);
+  return ids;
+}
+
+bool Has(const std::vector<std::string>& ids, const std::string& id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+struct Saving : Level {
+  /// Tears the level down and starts it again as a new launch would: the entry set starts empty and
+  /// the stored record is read back.
+  void Relaunch(SceneNames next = SceneNames::Level1) {
+    hub->UnloadLevel();
+    Frames(1);
+    Start(next);
+  }
+  void Start(SceneNames next = SceneNames::Level1) {
+    saver->OnStart();
+    sdk->Init();
+    loader->currScene = next;
+    if (next == SceneNames::Level1 || next == SceneNames::Level3)
+      equipment->LoadLevel();
+    else
+      equipment->LoadPickUpItems();
+    Frames(1);
+  }
+};
+
+TEST_F(Saving, ThePlayersTreeRoundTripsAndPlacedItemsDoNot) {
+  Level::Ptr sword = Spawn(EquipmentType::Sword_Small_03);
+  Level::Ptr gun = Spawn(EquipmentType::SM_Wep_Revolver_01);
+  Level::Ptr left = Spawn(EquipmentType::Axe_Large_01);
+  ext->ChangeParent(sword, equipment->pocket, false);
+  ext->ChangeParent(gun, equipment->pocket, false);
+  sword->eqSer.amount = 7;
+  std::string personId = equipment->person->eqSer.id, pocketId = equipment->pocket->eqSer.id;
+  Relaunch();
+  EXPECT_EQ(equipment->person->eqSer.id, personId);
+  EXPECT_EQ(equipment->pocket->eqSer.id, pocketId);
+  auto pocket = ext->GetEquipmentsFromContainer(equipment->pocket);
+  ASSERT_EQ(pocket.size(), 2u);
+  EXPECT_EQ(pocket[0]->eqSer.id, sword->eqSer.id);
+  EXPECT_EQ(pocket[0]->eqSer.amount, 7);
+  EXPECT_EQ(pocket[0]->title, sword->title) << "restored records come from the catalogue";
+  EXPECT_EQ(pocket[1]->eqSer.id, gun->eqSer.id);
+  EXPECT_TRUE(pocket[0]->gO) << "active items get their bodies back";
+  EXPECT_FALSE(Has(StoredIds(*sdk), left->eqSer.id)) << "an item left in the level is not stored";
+  for (const auto& e : StoredItems(*sdk).objects) {
+    EXPECT_TRUE(e.isPlayerOwn);
+    EXPECT_EQ(e.scene, SceneNames::Level1);
+  }
+}
+
+TEST_F(Saving, EveryItemEventWritesTheWholeOwnedTreeAtOnce) {
+  Level::Ptr bought = ItemOf(loaderEq->CreateEquipment(Catalogue(EquipmentType::Sword_Small_03), false,
+                                                         loaderEq->sceneContainer->transform(), true));
+  EXPECT_FALSE(Has(StoredIds(*sdk), bought->eqSer.id)) << "lying in the level it is not the player's";
+  int before = writes;
+  ext->PickUpEquipment(bought);
+  EXPECT_GT(writes, before) << "the move is written at once";
+  EXPECT_TRUE(Has(StoredIds(*sdk), bought->eqSer.id));
+
+  // A change event of an owned item (a stack growing) keeps it owned and stores the new amount.
+  bought->eqSer.amount = 5;
+  EquipmentControllerExtensions::onEquipmentChange.Invoke(bought);
+  auto items = StoredItems(*sdk).objects;
+  auto it = std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.id == bought->eqSer.id; });
+  ASSERT_NE(it, items.end());
+  EXPECT_TRUE(it->isPlayerOwn);
+  EXPECT_EQ(it->eqSer.amount, 5);
+
+  // Topping the stack up through a pick-up raises no change for it, and is still stored.
+  Level::Ptr more = Spawn(EquipmentType::Sword_Small_03);
+  more->eqSer.amount = 4;
+  ext->PickUpEquipment(more);
+  items = StoredItems(*sdk).objects;
+  it = std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.id == bought->eqSer.id; });
+  ASSERT_NE(it, items.end());
+  EXPECT_EQ(it->eqSer.amount, 9);
+  EXPECT_FALSE(Has(StoredIds(*sdk), more->eqSer.id));
+
+  // Moving it back out of the person makes it the level's again.
+  ext->ChangeParent(bought, equipment->scene, false);
+  EXPECT_FALSE(Has(StoredIds(*sdk), bought->eqSer.id));
+}
+
+TEST_F(Saving, PlacedPositionsAreRoundedToThreeDecimalsTiesToEven) {
+  struct Case {
+    float in, want;
+  };
+  const Case cases[] = {{1.23456f, 1.235f}, {0.0625f, 0.062f}, {0.1875f, 0.188f}, {-2.0005f, -2.0f}};
+  std::vector<Level::Ptr> items;
+  for (const Case& c : cases) {
+    Level::Ptr p = Spawn(EquipmentType::Sword_Small_03);
+    p->gO->transform()->SetPosition({c.in, 0, 0});
+    items.push_back(p);
+  }
+  saver->SaveEquipmentFromScene();
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->eqSer.pos.x, cases[i].want) << cases[i].in;
+  // The stored text of the player's items keeps the field order with pos and rot as objects.
+  const std::string& text = sdk->PlayerInfo->PlayersData();
+  EXPECT_EQ(text.rfind(R"({"objects":[{"equipmentType":6,"id":")", 0), 0u) << text;
+  EXPECT_NE(text.find(R"("pos":{"x":0.0,"y":0.0,"z":0.0},"rot":{"x":0.0,"y":0.0,"z":0.0},"scale":0.0}})"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("workingTime\""), std::string::npos);
+}
+
+TEST_F(Saving, AFullSaveGivesFreshIdsForEmptyAndDuplicateIds) {
+  Level::Ptr a = Spawn(EquipmentType::Sword_Small_03);
+  Level::Ptr b = Spawn(EquipmentType::Sword_Small_03);
+  Level::Ptr c = Spawn(EquipmentType::Sword_Small_03);
+  ext->ChangeParent(c, equipment->pocket, false);
+  b->eqSer.id = a->eqSer.id;
+  c->eqSer.id.clear();
+  std::string kept = a->eqSer.id;
+  saver->SaveEquipmentFromScene();
+  EXPECT_EQ(a->eqSer.id, kept) << "the first holder keeps its id";
+  EXPECT_NE(b->eqSer.id, kept);
+  EXPECT_FALSE(c->eqSer.id.empty());
+  EXPECT_EQ(c->eqSer.parentStr, equipment->pocket->eqSer.id);
+  EXPECT_TRUE(Has(StoredIds(*sdk), c->eqSer.id));
+}
+
+TEST_F(Saving, ReadingFiltersByOwnerSceneAndCatalogue) {
+  auto entry = [](EquipmentType type, const char* id, SceneNames scene, bool own, const char* parent) {
+    EquipmentPassSer e;
+    e.equipmentType = static_cast<int>(type);
+    e.id = id;
+    e.scene = scene;
+    e.isPlayerOwn = own;
+    e.eqSer.id = id;
+    e.eqSer.parentStr = parent;
+    return e;
+  };
+  EquipPassStruct level, player;
+  level.objects = {entry(EquipmentType::Axe_Large_01, "here", SceneNames::Level1, false, ""),
+                   entry(EquipmentType::Axe_Large_01, "elsewhere", SceneNames::Level3, false, "")};
+  player.objects = {entry(EquipmentType::Person, "me", SceneNames::Level1, true, "stale"),
+                    entry(static_cast<EquipmentType>(75), "unknown", SceneNames::Level1, true, "me"),
+                    entry(EquipmentType::Sword_Small_03, "mine", SceneNames::Level4, true, "me")};
+  sdk->PlayerInfo->SetLevelsData({{SceneNames::Level3, "not this one"}, {SceneNames::Level1, ItemsToJson(level)}});
+  sdk->PlayerInfo->SetPlayersData(ItemsToJson(player));
+  auto read = loaderEq->LoadSavedEquipment();
+  std::vector<std::string> ids;
+  for (const auto& p : read) ids.push_back(p->eqSer.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"here", "me", "mine"}));
+  EXPECT_EQ(read[1]->eqSer.parentStr, "") << "a person is a root";
+  EXPECT_EQ(read[2]->title, Catalogue(EquipmentType::Sword_Small_03)->title);
+}
+
+TEST_F(Saving, UnreadableStoredItemsAreKeptAsideAndNotOverwritten) {
+  const std::string broken = R"({"objects":[{"equipmentType":42,"id":)";
+  hub->UnloadLevel();
+  Frames(1);
+  sdk->PlayerInfo->SetPlayersData(broken);
+  sdk->PlayerInfo->SetLevelsData({{SceneNames::Level1, "[oops"}});
+  LogCapture log;
+  Start();
+  EXPECT_EQ(PlayerPrefs::GetString(LoaderEquipment::kPlayersDataBackupKey, ""), broken);
+  EXPECT_EQ(PlayerPrefs::GetString(std::string(LoaderEquipment::kLevelDataBackupKey) + "Level1", ""), "[oops");
+  EXPECT_GE(log.Count(LogLevel::Error, LoaderEquipment::kPlayersDataBackupKey), 1);
+  ASSERT_TRUE(equipment->person && equipment->pocket) << "the run goes on with a fresh person";
+  EXPECT_TRUE(Has(StoredIds(*sdk), equipment->pocket->eqSer.id));
+}
+
+TEST_F(Saving, AStageVisitKeepsThePocketAndTheNextSandboxLoadRestoresTheFirstPerson) {
+  Level::Ptr sword = Spawn(EquipmentType::Sword_Small_03);
+  ext->ChangeParent(sword, equipment->pocket, false);
+  std::string firstPerson = equipment->person->eqSer.id;
+  hub->UnloadLevel();
+  Frames(1);
+  loader->currScene = SceneNames::Level2;
+  equipment->LoadPickUpItems();
+  EXPECT_NE(equipment->person->eqSer.id, firstPerson) << "a stage starts with a fresh person";
+  EXPECT_TRUE(ext->GetEquipmentsFromContainer(equipment->pocket).empty());
+  hub->UnloadLevel();
+  Frames(1);
+  auto ids = StoredIds(*sdk);
+  EXPECT_TRUE(Has(ids, firstPerson) && Has(ids, sword->eqSer.id)) << "nothing of the first tree is lost";
+  loader->currScene = SceneNames::Level1;
+  equipment->LoadLevel();
+  EXPECT_EQ(equipment->person->eqSer.id, firstPerson);
+  auto pocket = ext->GetEquipmentsFromContainer(equipment->pocket);
+  ASSERT_EQ(pocket.size(), 1u);
+  EXPECT_EQ(pocket[0]->eqSer.id, sword->eqSer.id);
+}
+
+TEST_F(Saving, NewIdsNeverRepeatAnIdOfTheRestoredTree) {
+  Level::Ptr sword = Spawn(EquipmentType::Sword_Small_03);
+  ext->ChangeParent(sword, equipment->pocket, false);
+  std::vector<std::string> owned = StoredIds(*sdk);
+  // A new launch draws ids from the same seeded stream as the first one did.
+  Random::InitState(1);
+  Relaunch();
+  Random::InitState(1);
+  for (int i = 0; i < 8; ++i) {
+    Level::Ptr p = Spawn(EquipmentType::Axe_Large_01);
+    EXPECT_FALSE(Has(owned, p->eqSer.id));
+  }
+  EXPECT_EQ(StoredIds(*sdk), owned);
+}
+
+TEST_F(Saving, TheRelayTellsTheViewsBeforeTheSaverRuns) {
+  std::vector<bool> storedWhenTold;
+  Level::Ptr sword = Spawn(EquipmentType::Sword_Small_03);
+  int token = EventFollowerEquipment::onEquipmentChange.AddListener(
+      [&](Level::Ptr p) { storedWhenTold.push_back(Has(StoredIds(*sdk), p->eqSer.id)); });
+  ext->ChangeParent(sword, equipment->pocket, false);
+  ext->DestroyItem(sword);
+  EventFollowerEquipment::onEquipmentChange.RemoveListener(token);
+  // Moved in: told before it is stored; removed: told while it is still stored.
+  EXPECT_EQ(storedWhenTold, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(Has(StoredIds(*sdk), sword->eqSer.id));
+}
+
+TEST_F(Saving, SurvivalValuesAreStoredFlushedAndCopiedIntoThePlayer) {
+  auto health = std::make_shared<PlayerSurvivalHealth>();
+  health->ResetParams();
+  EXPECT_EQ(JsonUtility::ToJson(health->playerHealthData),
+            R"({"PlayerHealthVals":[{"state":0,"values":[1.0,0.0,1800.0,3000.0]},)"
+            R"({"state":1,"values":[1.0,0.0,540.0,1500.0]},{"state":2,"values":[1.0,0.0,1200.0,2700.0]},)"
+            R"({"state":3,"values":[1.0,0.0,0.0,0.0]}]})");
+  health->playerHealthData.PlayerHealthVals[3].values[0] = 99.9f;
+  Level::Ptr player = equipment->person;
+  int before = writes;
+  PlayerHealth::onHealthChanged.Invoke(health, player);
+  EXPECT_EQ(player->eqSer.healthAmount, 99);
+  EXPECT_GT(writes, before);
+  EXPECT_NE(PlayerPrefs::GetString(PlayerSurvivalHealth::kKey, "").find("99.9"), std::string::npos);
+  // Values without a health entry leave the player's health alone.
+  health->playerHealthData.PlayerHealthVals.pop_back();
+  PlayerHealth::onHealthChanged.Invoke(health, player);
+  EXPECT_EQ(player->eqSer.healthAmount, 99);
+
+  struct Case {
+    const char* stored;
+    float cold;
+  };
+  const Case cases[] = {
+      {"12345", 1},                                          // shorter than 6: defaults
+      {R"({"PlayerHealthVals":[{"state":0,"values":[0.5,0,1,2]}]})", 0.5f},
+      {R"({"PlayerHealthVals":[{"state":0,"values":)", 1},  // malformed: defaults
+  };
+  for (const Case& c : cases) {
+    PlayerPrefs::SetString(PlayerSurvivalHealth::kKey, c.stored);
+    PlayerSurvivalHealth loaded;
+    loaded.LoadPlayerParams();
+    ASSERT_FALSE(loaded.playerHealthData.PlayerHealthVals.empty()) << c.stored;
+    EXPECT_EQ(loaded.playerHealthData.PlayerHealthVals[0].values[0], c.cold) << c.stored;
+    EXPECT_EQ(PlayerPrefs::GetString(PlayerSurvivalHealth::kKey, ""), c.stored) << "loading writes nothing";
+  }
+}
