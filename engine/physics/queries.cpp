@@ -48,6 +48,32 @@ Collider* ColliderOfHit(const btCollisionObject* obj, const btCollisionWorld::Lo
 
 namespace {
 
+// A hit normal in world space, unit length when it has a direction.
+btVector3 WorldNormal(bool inWorldSpace, const btVector3& local, const btCollisionObject* obj) {
+  btVector3 n = inWorldSpace ? local : obj->getWorldTransform().getBasis() * local;
+  if (n.length2() > 0) n.normalize();
+  return n;
+}
+
+// Keeps a hit: the nearest per collider when collecting all, else only the nearest one.
+// Returns true when it became the nearest one.
+template <class Hit>
+bool KeepHit(std::vector<Hit>& hits, const Hit& h, bool all, btScalar& closest) {
+  if (all) {
+    for (Hit& e : hits)
+      if (e.collider == h.collider) {
+        if (h.fraction < e.fraction) e = h;
+        return false;
+      }
+    hits.push_back(h);
+    return false;
+  }
+  if (h.fraction > closest) return false;
+  hits.assign(1, h);
+  closest = h.fraction;
+  return true;
+}
+
 struct RayCollector final : btCollisionWorld::RayResultCallback {
   QueryFilter filter;
   bool all = false;
@@ -67,25 +93,11 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     Collider* c = single ? single : ColliderOfHit(r.m_collisionObject, r.m_localShapeInfo);
     if (!single && !filter.ColliderPasses(c)) return m_closestHitFraction;
     const auto* o = static_cast<const Owner*>(r.m_collisionObject->getUserPointer());
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.length2() > 0) n.normalize();
+    btVector3 n = WorldNormal(normalInWorldSpace, r.m_hitNormalLocal, r.m_collisionObject);
     const int tri = (!o || !o->compound) && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     const bool mesh = c && c->shapeKind() == ColliderShape::Mesh;
     Hit h{c, r.m_hitFraction, n, mesh ? tri : -1};
-    if (all) {
-      for (Hit& e : hits)
-        if (e.collider == c) {
-          if (h.fraction < e.fraction) e = h;
-          return m_closestHitFraction;
-        }
-      hits.push_back(h);
-      return m_closestHitFraction;
-    }
-    if (h.fraction <= m_closestHitFraction) {
-      hits.assign(1, h);
-      m_closestHitFraction = h.fraction;
-      m_collisionObject = r.m_collisionObject;
-    }
+    if (KeepHit(hits, h, all, m_closestHitFraction)) m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;
   }
 };
@@ -137,24 +149,10 @@ std::vector<RaycastHit> RayQuery(Vector3 origin, Vector3 dir, float length, int 
 btScalar SweepCollector::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
   Collider* c = ColliderOfHit(r.m_hitCollisionObject, r.m_localShapeInfo);
   if (!filter.ColliderPasses(c)) return m_closestHitFraction;
-  btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-  if (n.length2() > 0) n.normalize();
+  btVector3 n = WorldNormal(normalInWorldSpace, r.m_hitNormalLocal, r.m_hitCollisionObject);
   if (skipStartOverlaps && r.m_hitFraction <= 0) return m_closestHitFraction;
   if (onlyFacing && n.dot(direction) > -1e-3f) return m_closestHitFraction;
-  Hit h{c, r.m_hitFraction, n, r.m_hitPointLocal};
-  if (all) {
-    for (Hit& e : hits)
-      if (e.collider == c) {
-        if (h.fraction < e.fraction) e = h;
-        return m_closestHitFraction;
-      }
-    hits.push_back(h);
-    return m_closestHitFraction;
-  }
-  if (h.fraction <= m_closestHitFraction) {
-    hits.assign(1, h);
-    m_closestHitFraction = h.fraction;
-  }
+  KeepHit(hits, Hit{c, r.m_hitFraction, n, r.m_hitPointLocal}, all, m_closestHitFraction);
   return m_closestHitFraction;
 }
 
