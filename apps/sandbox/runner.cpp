@@ -8,6 +8,7 @@
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/scene_manager.h"
+#include "engine/physics/physics.h"
 #include "engine/l10n/localization_settings.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
@@ -179,6 +180,8 @@ int RunGame(const RunnerOptions& options) {
   LocalizationSettings::Reset();
   LocalizationSettings::SetContentRoot(contentDir);
   game::RegisterGameTypes();
+  // Layer names and the collision matrix; a broken file keeps the built-in layers (logged).
+  PhysicsSettings::Load(contentDir + "/Settings/Physics.json");
 
   World world;
   InputSystem::Reset();

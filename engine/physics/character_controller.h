@@ -40,6 +40,8 @@ class CharacterController final : public Collider {
   void SetDetectCollisions(bool v) { detectCollisions_ = v; }
 
   ColliderShape shapeKind() const override { return ColliderShape::Capsule; }
+  /// Stored fields, for content (see physics_registry.h).
+  static void Reflect(TypeBuilder<CharacterController>& t);
 
  private:
   float slopeLimit_ = 45, stepOffset_ = 0.3f, skinWidth_ = 0.08f, minMoveDistance_ = 0.001f;

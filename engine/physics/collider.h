@@ -12,6 +12,8 @@
 namespace engine {
 
 class PhysicsWorld;
+template <class T>
+class TypeBuilder;
 namespace detail {
 struct ColliderRecord;
 }
@@ -56,6 +58,9 @@ class Collider : public Component {
   void OnDisable() override;
   void OnTransformParentChanged() override;
 
+  /// Stored fields, for content (see physics_registry.h).
+  static void Reflect(TypeBuilder<Collider>& t);
+
  protected:
   Collider() = default;
   /// Rebuilds the shape at the next physics sync after a size change.
@@ -82,6 +87,8 @@ class BoxCollider : public Collider {
   Vector3 size() const { return size_; }
   void SetSize(Vector3 v) { size_ = v; MarkShapeDirty(); }
   ColliderShape shapeKind() const override { return ColliderShape::Box; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<BoxCollider>& t);
 
  private:
   Vector3 center_;
@@ -98,6 +105,8 @@ class SphereCollider : public Collider {
   float radius() const { return radius_; }
   void SetRadius(float r) { radius_ = r; MarkShapeDirty(); }
   ColliderShape shapeKind() const override { return ColliderShape::Sphere; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<SphereCollider>& t);
 
  private:
   Vector3 center_;
@@ -119,6 +128,8 @@ class CapsuleCollider : public Collider {
   int direction() const { return direction_; }
   void SetDirection(int d) { direction_ = d < 0 || d > 2 ? 1 : d; MarkShapeDirty(); }
   ColliderShape shapeKind() const override { return ColliderShape::Capsule; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<CapsuleCollider>& t);
 
  protected:
   Vector3 center_;
@@ -140,6 +151,8 @@ class MeshCollider : public Collider {
   bool convex() const { return convex_; }
   void SetConvex(bool value) { convex_ = value; MarkShapeDirty(); }
   ColliderShape shapeKind() const override { return ColliderShape::Mesh; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<MeshCollider>& t);
 
  private:
   std::vector<Vector3> vertices_;

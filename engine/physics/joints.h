@@ -11,6 +11,8 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+template <class T>
+class TypeBuilder;
 namespace detail {
 struct JointRecord;
 }
@@ -103,6 +105,9 @@ class Joint : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+  /// Stored fields, for content (see physics_registry.h).
+  static void Reflect(TypeBuilder<Joint>& t);
+
  protected:
   Joint() = default;
   /// The joint is made again at the next physics sync.
@@ -142,6 +147,8 @@ class CharacterJoint final : public Joint {
   bool enableProjection() const { return enableProjection_; }
   void SetEnableProjection(bool v) { enableProjection_ = v; }
   JointKind kind() const override { return JointKind::Character; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<CharacterJoint>& t);
 
  private:
   Vector3 swingAxis_ = Vector3::up;
@@ -157,12 +164,12 @@ class ConfigurableJoint final : public Joint {
  public:
   Vector3 secondaryAxis() const { return secondaryAxis_; }
   void SetSecondaryAxis(Vector3 v) { secondaryAxis_ = v; MarkRebuild(); }
-  ConfigurableJointMotion xMotion() const { return motion_[0]; }
-  ConfigurableJointMotion yMotion() const { return motion_[1]; }
-  ConfigurableJointMotion zMotion() const { return motion_[2]; }
-  ConfigurableJointMotion angularXMotion() const { return motion_[3]; }
-  ConfigurableJointMotion angularYMotion() const { return motion_[4]; }
-  ConfigurableJointMotion angularZMotion() const { return motion_[5]; }
+  ConfigurableJointMotion xMotion() const { return xMotion_; }
+  ConfigurableJointMotion yMotion() const { return yMotion_; }
+  ConfigurableJointMotion zMotion() const { return zMotion_; }
+  ConfigurableJointMotion angularXMotion() const { return angularXMotion_; }
+  ConfigurableJointMotion angularYMotion() const { return angularYMotion_; }
+  ConfigurableJointMotion angularZMotion() const { return angularZMotion_; }
   void SetXMotion(ConfigurableJointMotion m) { SetMotion(0, m); }
   void SetYMotion(ConfigurableJointMotion m) { SetMotion(1, m); }
   void SetZMotion(ConfigurableJointMotion m) { SetMotion(2, m); }
@@ -170,8 +177,8 @@ class ConfigurableJoint final : public Joint {
   void SetAngularYMotion(ConfigurableJointMotion m) { SetMotion(4, m); }
   void SetAngularZMotion(ConfigurableJointMotion m) { SetMotion(5, m); }
   /// Motion of axis 0..5 (x, y, z, then angular x, y, z).
-  ConfigurableJointMotion motion(int i) const { return motion_[i]; }
-  void SetMotion(int i, ConfigurableJointMotion m) { motion_[i] = m; MarkRebuild(); }
+  ConfigurableJointMotion motion(int i) const { return this->*MotionSlot(i); }
+  void SetMotion(int i, ConfigurableJointMotion m) { this->*MotionSlot(i) = m; MarkRebuild(); }
 
   SoftJointLimit linearLimit() const { return linearLimit_; }
   void SetLinearLimit(SoftJointLimit l) { linearLimit_ = l; MarkRebuild(); }
@@ -199,12 +206,23 @@ class ConfigurableJoint final : public Joint {
   JointDrive angularYZDrive() const { return angularYZDrive_; }
   void SetAngularYZDrive(JointDrive d) { angularYZDrive_ = d; MarkDriveChanged(); }
   JointKind kind() const override { return JointKind::Configurable; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<ConfigurableJoint>& t);
 
  private:
+  // One member per axis so each is a stored field of its own.
+  static ConfigurableJointMotion ConfigurableJoint::*MotionSlot(int i) {
+    static constexpr ConfigurableJointMotion ConfigurableJoint::*kSlots[6] = {
+        &ConfigurableJoint::xMotion_,        &ConfigurableJoint::yMotion_,        &ConfigurableJoint::zMotion_,
+        &ConfigurableJoint::angularXMotion_, &ConfigurableJoint::angularYMotion_, &ConfigurableJoint::angularZMotion_};
+    return kSlots[i];
+  }
+
   Vector3 secondaryAxis_ = Vector3::up;
-  ConfigurableJointMotion motion_[6] = {ConfigurableJointMotion::Free, ConfigurableJointMotion::Free,
-                                        ConfigurableJointMotion::Free, ConfigurableJointMotion::Free,
-                                        ConfigurableJointMotion::Free, ConfigurableJointMotion::Free};
+  ConfigurableJointMotion xMotion_ = ConfigurableJointMotion::Free, yMotion_ = ConfigurableJointMotion::Free,
+                          zMotion_ = ConfigurableJointMotion::Free;
+  ConfigurableJointMotion angularXMotion_ = ConfigurableJointMotion::Free, angularYMotion_ = ConfigurableJointMotion::Free,
+                          angularZMotion_ = ConfigurableJointMotion::Free;
   SoftJointLimit linearLimit_;
   SoftJointLimit lowAngularX_, highAngularX_, angularY_, angularZ_;
   bool worldSpace_ = false;
@@ -237,6 +255,8 @@ class HingeJoint final : public Joint {
   /// Current angle in degrees relative to the pose when the joint was made.
   float angle() const;
   JointKind kind() const override { return JointKind::Hinge; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<HingeJoint>& t);
 
  private:
   bool useLimits_ = false, useMotor_ = false, useSpring_ = false;
@@ -259,6 +279,8 @@ class SpringJoint final : public Joint {
   float tolerance() const { return tolerance_; }
   void SetTolerance(float v) { tolerance_ = v; }
   JointKind kind() const override { return JointKind::Spring; }
+  /// Stored fields, for content.
+  static void Reflect(TypeBuilder<SpringJoint>& t);
 
  private:
   float spring_ = 10, damper_ = 0.2f, minDistance_ = 0, maxDistance_ = 0, tolerance_ = 0.025f;

@@ -10,6 +10,8 @@
 namespace engine {
 
 class PhysicsWorld;
+template <class T>
+class TypeBuilder;
 namespace detail {
 struct BodyRecord;
 }
@@ -92,6 +94,9 @@ class Rigidbody final : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnTransformParentChanged() override;
+
+  /// Stored fields, for content (see physics_registry.h).
+  static void Reflect(TypeBuilder<Rigidbody>& t);
 
  private:
   friend class PhysicsWorld;

@@ -13,6 +13,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// What a camera clears its area to before drawing.
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
@@ -97,6 +100,9 @@ class Camera : public Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<Camera>& t);
 
  private:
   /// Pixel size of the target: the texture's, or the screen's.

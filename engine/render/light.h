@@ -5,6 +5,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// Shape of a light.
 enum class LightType { Directional, Point, Spot };
 /// How a light casts shadows.
@@ -33,6 +36,9 @@ class Light : public Behaviour {
   /// Layers the light affects.
   int cullingMask() const { return cullingMask_; }
   void SetCullingMask(int mask) { cullingMask_ = mask; }
+
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<Light>& t);
 
  private:
   LightType type_ = LightType::Point;

@@ -53,9 +53,14 @@ Bounds Renderer::bounds() const { return Bounds(transform()->position(), Vector3
 const std::shared_ptr<Mesh>& MeshFilter::mesh() {
   if (mesh_ && !owned_) {
     mesh_ = mesh_->Clone();
+    meshAsset_ = AssetRef<Mesh>(mesh_, {});
     owned_ = true;
   }
   return mesh_;
+}
+
+void MeshFilter::Awake() {
+  if (!mesh_ && !meshAsset_.empty()) mesh_ = meshAsset_.Get();
 }
 
 Bounds MeshRenderer::bounds() const {

@@ -7,8 +7,12 @@
 #include "engine/math/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/reflect/asset_ref.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 /// Whether a renderer casts shadows.
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
@@ -47,6 +51,9 @@ class Renderer : public Behaviour {
   int sortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int value) { sortingOrder_ = value; }
 
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<Renderer>& t);
+
  private:
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> owned_;  // per slot: this renderer's own copy
@@ -62,6 +69,7 @@ class MeshFilter : public Component {
   /// Assigns a mesh (possibly shared with other filters).
   void SetSharedMesh(std::shared_ptr<Mesh> mesh) {
     mesh_ = std::move(mesh);
+    meshAsset_ = AssetRef<Mesh>(mesh_, {});
     owned_ = false;
   }
   /// This filter's own mesh: the first call clones the shared one. Null if there is no mesh.
@@ -69,11 +77,19 @@ class MeshFilter : public Component {
   /// Assigns a mesh this filter owns.
   void SetMesh(std::shared_ptr<Mesh> mesh) {
     mesh_ = std::move(mesh);
+    meshAsset_ = AssetRef<Mesh>(mesh_, {});
     owned_ = true;
   }
 
+  /// Takes the stored mesh (a resource path from content, or the mesh of the original of a copy).
+  void Awake() override;
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<MeshFilter>& t);
+
  private:
   std::shared_ptr<Mesh> mesh_;
+  /// The mesh as stored: loaded by path on Awake, or holding mesh_ so copies share it.
+  AssetRef<Mesh> meshAsset_;
   bool owned_ = false;
 };
 

@@ -16,6 +16,13 @@ Matrix4x4 NormalMatrix(const Matrix4x4& m) {
 
 void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
+  meshAsset_ = AssetRef<Mesh>(mesh_, {});
+  RecalculateLocalBounds();
+}
+
+void SkinnedMeshRenderer::Awake() {
+  if (mesh_ || meshAsset_.empty()) return;
+  mesh_ = meshAsset_.Get();
   RecalculateLocalBounds();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/reflect/asset_ref.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -43,8 +44,16 @@ class SkinnedMeshRenderer : public Renderer {
   /// A bone that is missing or destroyed leaves its share of the vertex where the mesh has it.
   void BakeMesh(Mesh& out) const;
 
+  /// Takes the stored mesh (a resource path from content, or the mesh of the original of a copy)
+  /// and fits localBounds to it.
+  void Awake() override;
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<SkinnedMeshRenderer>& t);
+
  private:
   std::shared_ptr<Mesh> mesh_;
+  /// The mesh as stored: loaded by path on Awake, or holding mesh_ so copies share it.
+  AssetRef<Mesh> meshAsset_;
   std::vector<Ref<Transform>> bones_;
   Ref<Transform> rootBone_;
   Bounds localBounds_;

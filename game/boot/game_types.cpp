@@ -1,6 +1,8 @@
 #include "game/boot/game_types.h"
 
 #include "engine/content/content_event.h"
+#include "engine/physics/physics_registry.h"
+#include "engine/render/render_registry.h"
 #include "game/controls/controls_types.h"
 #include "game/kit/kit_types.h"
 #include "game/equipment/equipment_types_registry.h"
@@ -13,6 +15,8 @@ namespace game {
 
 void RegisterGameTypes() {
   engine::RegisterContentTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
   RegisterControlsTypes();
   RegisterKitTypes();
   RegisterEquipmentTypes();

@@ -249,17 +249,28 @@ TEST_F(HumanoidTest, BoundsFitAPerson) {
   for (const Vector3& v : model_->mesh->vertices) ASSERT_TRUE(b.Contains(v));
 }
 
-TEST(HumanoidGenTest, OutputIsDeterministicAndMatchesTheCommittedFile) {
+TEST(HumanoidGenTest, OutputIsDeterministicAndMatchesTheCommittedFiles) {
   const fs::path dir = TestDir();
-  for (const char* name : {"a.gltf", "b.gltf"}) {
-    const std::string cmd = std::string("\"") + HUMANOID_GEN_PATH + "\" \"" + (dir / name).string() + "\"";
+  for (const char* run : {"a", "b"}) {
+    const std::string cmd = std::string("\"") + HUMANOID_GEN_PATH + "\" \"" + (dir / run).string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
-  const std::string a = ReadFile(dir / "a.gltf");
-  EXPECT_GT(a.size(), 10000u);
-  EXPECT_LT(a.size(), 1000000u);
-  EXPECT_TRUE(a == ReadFile(dir / "b.gltf")) << "two runs differ";
-  EXPECT_TRUE(a == ReadFile(kHumanoidPath)) << "content/Models/Humanoid.gltf is stale: rerun humanoid_gen";
+  const struct {
+    const char* file;
+    size_t minSize, maxSize;
+  } outputs[] = {
+      {"Models/Humanoid.gltf", 10000, 1000000},
+      {"Templates/HumanoidRagdoll.json", 1000, 100000},
+      {"Templates/HumanoidCharacter.json", 1000, 100000},
+  };
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.file);
+    const std::string a = ReadFile(dir / "a" / o.file);
+    EXPECT_GT(a.size(), o.minSize);
+    EXPECT_LT(a.size(), o.maxSize);
+    EXPECT_TRUE(a == ReadFile(dir / "b" / o.file)) << "two runs differ";
+    EXPECT_TRUE(a == ReadFile(fs::path(SANDBOX_CONTENT_DIR) / o.file)) << "content/" << o.file << " is stale: rerun humanoid_gen";
+  }
 }
 
 // ------------------------------------------------------------------------------------------------------------

@@ -1,22 +1,30 @@
-// humanoid_gen <out.gltf>: writes the procedural ragdoll character as one self-contained glTF file.
+// humanoid_gen <content folder>: writes the procedural ragdoll character into a content folder:
+//   Models/Humanoid.gltf               the skinned model, one self-contained glTF file
+//   Templates/HumanoidRagdoll.json     the physical ragdoll: the same bones with bodies, colliders and joints
+//   Templates/HumanoidCharacter.json   the animated character: the model's hierarchy, its skin and the ragdoll link
 //
 // Frames: the file is glTF (right-handed, y up). The character stands in T-pose facing -z there, so that
 // after the engine's import (z negated) it faces +z. In both frames x is unchanged: the character's right
-// side is +x and every "Left..." bone sits at -x.
+// side is +x and every "Left..." bone sits at -x. The templates are written in engine space, with the bind
+// pose the import gives (to six decimals).
 //
-// Every number that reaches the file is rounded to a fixed grid, so the output is the same bytes every run.
+// Every number that reaches a file is rounded to a fixed grid, so the output is the same bytes every run.
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 namespace {
@@ -320,9 +328,42 @@ std::vector<float> Flatten(const std::vector<dvec3>& v) {
 
 std::vector<double> ToVector(dvec3 v) { return {Snap(v.x), Snap(v.y), Snap(v.z)}; }
 
+/// Local bind pose of a bone as stored in the file (glTF frame, snapped), and the world matrix built from it.
+struct BonePose {
+  std::vector<double> translation;  // x, y, z
+  std::vector<double> rotation;     // x, y, z, w
+  dmat4 world;
+};
+
+std::vector<BonePose> BindPoses(const std::vector<BoneDef>& bones) {
+  std::vector<BonePose> poses(kBoneCount);
+  for (int b = 0; b < kBoneCount; ++b) {
+    const BoneDef& bone = bones[b];
+    dvec3 t = bone.joint;
+    dquat r = bone.worldRotation;
+    if (bone.parent >= 0) {
+      const dquat inv = glm::inverse(bones[bone.parent].worldRotation);
+      t = inv * (bone.joint - bones[bone.parent].joint);
+      r = inv * bone.worldRotation;
+    }
+    // Stored values are the snapped ones, and the bind matrices are built from exactly those.
+    BonePose& pose = poses[b];
+    pose.translation = ToVector(t);
+    r = glm::normalize(r);
+    if (r.w < 0) r = -r;
+    pose.rotation = {Snap(r.x), Snap(r.y), Snap(r.z), Snap(r.w)};
+    const dquat rs(pose.rotation[3], pose.rotation[0], pose.rotation[1], pose.rotation[2]);
+    const dmat4 local = glm::translate(dmat4(1.0), dvec3(pose.translation[0], pose.translation[1], pose.translation[2])) *
+                        glm::mat4_cast(glm::normalize(rs));
+    pose.world = bone.parent >= 0 ? poses[bone.parent].world * local : local;
+  }
+  return poses;
+}
+
 tinygltf::Model BuildModel() {
   const std::vector<BoneDef> bones = MakeSkeleton();
   const std::vector<PartDef> parts = MakeParts();
+  const std::vector<BonePose> poses = BindPoses(bones);
 
   tinygltf::Model model;
   model.asset.version = "2.0";
@@ -337,25 +378,11 @@ tinygltf::Model BuildModel() {
 
   std::vector<dmat4> world(kBoneCount);
   for (int b = 0; b < kBoneCount; ++b) {
-    const BoneDef& bone = bones[b];
     tinygltf::Node node;
-    node.name = bone.name;
-    dvec3 t = bone.joint;
-    dquat r = bone.worldRotation;
-    if (bone.parent >= 0) {
-      const dquat inv = glm::inverse(bones[bone.parent].worldRotation);
-      t = inv * (bone.joint - bones[bone.parent].joint);
-      r = inv * bone.worldRotation;
-    }
-    // Stored values are the snapped ones, and the bind matrices are built from exactly those.
-    node.translation = ToVector(t);
-    r = glm::normalize(r);
-    if (r.w < 0) r = -r;
-    node.rotation = {Snap(r.x), Snap(r.y), Snap(r.z), Snap(r.w)};
-    const dquat rs(node.rotation[3], node.rotation[0], node.rotation[1], node.rotation[2]);
-    const dmat4 local = glm::translate(dmat4(1.0), dvec3(node.translation[0], node.translation[1], node.translation[2])) *
-                        glm::mat4_cast(glm::normalize(rs));
-    world[b] = bone.parent >= 0 ? world[bone.parent] * local : local;
+    node.name = bones[b].name;
+    node.translation = poses[b].translation;
+    node.rotation = poses[b].rotation;
+    world[b] = poses[b].world;
     for (int c = 0; c < kBoneCount; ++c)
       if (bones[c].parent == b) node.children.push_back(c + 1);
     model.nodes.push_back(node);
@@ -438,19 +465,322 @@ tinygltf::Model BuildModel() {
   return model;
 }
 
+// ------------------------------------------------------------------------------------------------------------
+// Templates, in engine space. The import negates glTF z, so a point or direction (x, y, z) becomes (x, y, -z)
+// and a rotation (x, y, z, w) becomes (-x, -y, z, w); coordinates local to a bone change the same way.
+
+using Json = nlohmann::ordered_json;
+
+/// Rounds to 1e-6 so the templates hold plain decimals; no negative zero.
+double Dec(double v) {
+  const double r = std::round(v * 1e6) / 1e6;
+  return r == 0.0 ? 0.0 : r;
+}
+Json Vec(dvec3 v) { return Json::array({Dec(v.x), Dec(v.y), Dec(v.z)}); }
+/// Collider sizes, to a tenth of a millimetre.
+double Size(double v) { return Dec(std::round(v * 1e4) / 1e4); }
+Json SizeVec(dvec3 v) { return Json::array({Size(v.x), Size(v.y), Size(v.z)}); }
+dvec3 Mirror(dvec3 v) { return {v.x, v.y, -v.z}; }
+
+/// Local bind pose of a bone in engine space.
+Json TransformOf(const BonePose& pose) {
+  const std::vector<double>& t = pose.translation;
+  const std::vector<double>& r = pose.rotation;
+  Json out = Json::object();
+  out["position"] = Vec(Mirror({t[0], t[1], t[2]}));
+  out["rotation"] = Json::array({Dec(-r[0]), Dec(-r[1]), Dec(r[2]), Dec(r[3])});
+  return out;
+}
+
+/// "Hips/Spine/Chest": path of a bone from the object holding the skeleton.
+std::string PathOf(int bone, const std::vector<BoneDef>& bones) {
+  std::string path = bones[bone].name;
+  for (int p = bones[bone].parent; p >= 0; p = bones[p].parent) path = std::string(bones[p].name) + "/" + path;
+  return path;
+}
+
+Json PathRef(const std::string& path) { return Json::object({{"path", path}}); }
+
+enum class Shape { None, Box, Capsule };
+
+/// How one bone of the ragdoll is built: its collider, and when it has a mass its own body with a joint to
+/// the body of the nearest ancestor that has one. A collider on a bone without a body is part of that
+/// ancestor's body. Axes are local to the bone in engine space (+y along the bone); the twist turns about
+/// `axis` between its limits, the swings about `swingAxis` and about axis x swingAxis.
+struct RagdollBoneDef {
+  Shape shape;
+  double mass;
+  dvec3 axis, swingAxis;
+  double lowTwist, highTwist, swing1, swing2;
+};
+
+/// Per bone, in Bone order. Arm bones have local x up (left arm) or down (right arm) and z forward, so a
+/// positive twist about x bends either elbow forward; leg bones have local x to the character's left and z
+/// forward. Hands and feet ride on the forearm and shin bodies (their mass is counted there): a light body
+/// jointed to a heavy limb gets forced past its limits when the body lands on it.
+std::vector<RagdollBoneDef> MakeRagdoll() {
+  const dvec3 x(1, 0, 0), z(0, 0, 1), none(0);
+  const RagdollBoneDef shoulder{Shape::Capsule, 2.5, z, x, -70, 70, 60, 45};
+  const RagdollBoneDef elbow{Shape::Capsule, 2, x, z, 0, 140, 5, 10};
+  const RagdollBoneDef hip{Shape::Capsule, 8, x, z, -30, 100, 40, 30};
+  const RagdollBoneDef knee{Shape::Capsule, 5, -x, z, 0, 140, 5, 10};
+  const RagdollBoneDef part{Shape::Capsule, 0, none, none, 0, 0, 0, 0};
+  return {
+      {Shape::Box, 11, none, none, 0, 0, 0, 0},    // Hips: the root body
+      {Shape::Box, 8, x, z, -30, 30, 30, 30},      // Spine
+      {Shape::Box, 14, x, z, -30, 30, 30, 30},     // Chest
+      {Shape::None, 0, none, none, 0, 0, 0, 0},    // Neck: moves with the chest
+      {Shape::Capsule, 5, x, z, -30, 30, 30, 40},  // Head, jointed to the chest
+      shoulder, elbow, part,
+      shoulder, elbow, part,
+      hip, knee, part,
+      hip, knee, part,
+  };
+}
+
+/// Box around the main part of a bone's mesh, in the bone's engine-space local frame.
+struct Extent {
+  dvec3 lo{1e9}, hi{-1e9};
+};
+
+Extent LocalExtent(int bone, const std::vector<BoneDef>& bones, const std::vector<PartDef>& parts,
+                   const std::vector<BonePose>& poses) {
+  Extent e;
+  for (const PartDef& part : parts) {
+    if (part.bone != bone) continue;
+    Primitive prim;
+    BuildPart(part, bones, prim);
+    const dmat4 toBone = glm::inverse(poses[bone].world);
+    for (const dvec3& p : prim.positions) {
+      const dvec3 q = Mirror(dvec3(toBone * glm::dvec4(p, 1.0)));
+      e.lo = glm::min(e.lo, q);
+      e.hi = glm::max(e.hi, q);
+    }
+    break;  // the first part of a bone is its main one (the nose is not)
+  }
+  return e;
+}
+
+/// Child bone whose joint lies on this bone's +y axis (where the bone ends), or -1.
+int AlongChild(int bone, const std::vector<BoneDef>& bones, const std::vector<BonePose>& poses) {
+  for (int c = 0; c < kBoneCount; ++c) {
+    if (bones[c].parent != bone) continue;
+    const std::vector<double>& t = poses[c].translation;
+    if (std::abs(t[0]) < 1e-3 && std::abs(t[2]) < 1e-3 && t[1] > 0) return c;
+  }
+  return -1;
+}
+
+/// The collider of a bone sized from its mesh. Along the bone it spans the mesh, cut at the joint to the next
+/// bone of a straight chain and at its own joint when it continues its parent in a straight line, so bodies
+/// that are not jointed to each other do not overlap in the bind pose.
+Json ColliderOf(int bone, Shape shape, const std::vector<BoneDef>& bones, const std::vector<PartDef>& parts,
+                const std::vector<BonePose>& poses) {
+  const Extent e = LocalExtent(bone, bones, parts, poses);
+  double lo = e.lo.y, hi = e.hi.y;
+  if (const int next = AlongChild(bone, bones, poses); next >= 0) hi = std::min(hi, poses[next].translation[1]);
+  const int parent = bones[bone].parent;
+  const std::vector<double>& r = poses[bone].rotation;
+  const bool straight = std::abs(r[0]) < 1e-4 && std::abs(r[1]) < 1e-4 && std::abs(r[2]) < 1e-4;
+  if (parent >= 0 && AlongChild(parent, bones, poses) == bone && straight) lo = std::max(lo, 0.0);
+  const dvec3 center((e.lo.x + e.hi.x) / 2, (lo + hi) / 2, (e.lo.z + e.hi.z) / 2);
+
+  Json fields = Json::object();
+  fields["center"] = SizeVec(center);
+  if (shape == Shape::Box) {
+    fields["size"] = SizeVec({e.hi.x - e.lo.x, hi - lo, e.hi.z - e.lo.z});
+    return Json::object({{"type", "BoxCollider"}, {"fields", fields}});
+  }
+  const double radius = ((e.hi.x - e.lo.x) + (e.hi.z - e.lo.z)) / 4;
+  fields["radius"] = Size(radius);
+  fields["height"] = Size(std::max(hi - lo, 2 * radius));
+  fields["direction"] = 1;
+  return Json::object({{"type", "CapsuleCollider"}, {"fields", fields}});
+}
+
+/// Nearest ancestor of a bone that carries a body, or -1.
+int BodyAncestor(int bone, const std::vector<BoneDef>& bones, const std::vector<RagdollBoneDef>& rag) {
+  for (int p = bones[bone].parent; p >= 0; p = bones[p].parent)
+    if (rag[p].mass > 0) return p;
+  return -1;
+}
+
+Json Limit(double degrees) { return Json::object({{"limit", Dec(degrees)}}); }
+
+/// The bone with its body, collider and joint, and its child bones.
+Json RagdollNode(int bone, const std::vector<BoneDef>& bones, const std::vector<PartDef>& parts,
+                 const std::vector<BonePose>& poses, const std::vector<RagdollBoneDef>& rag) {
+  const RagdollBoneDef& def = rag[bone];
+  Json node = Json::object();
+  node["name"] = bones[bone].name;
+  node["layer"] = "RagdollParts";
+  node["transform"] = TransformOf(poses[bone]);
+  Json components = Json::array();
+  if (def.mass > 0) {
+    components.push_back(Json::object({{"type", "Rigidbody"},
+                                       {"fields", Json::object({{"mass", Dec(def.mass)},
+                                                                {"drag", 0.05},
+                                                                {"angularDrag", 0.5},
+                                                                {"isKinematic", true},
+                                                                {"collisionDetectionMode", 1}})}}));
+  }
+  if (def.shape != Shape::None) components.push_back(ColliderOf(bone, def.shape, bones, parts, poses));
+  if (def.mass > 0) {
+    if (const int to = BodyAncestor(bone, bones, rag); to >= 0) {
+      Json fields = Json::object();
+      fields["connectedBody"] = PathRef(PathOf(to, bones));
+      fields["anchor"] = Vec({0, 0, 0});
+      fields["axis"] = Vec(def.axis);
+      fields["swingAxis"] = Vec(def.swingAxis);
+      fields["lowTwistLimit"] = Limit(def.lowTwist);
+      fields["highTwistLimit"] = Limit(def.highTwist);
+      fields["swing1Limit"] = Limit(def.swing1);
+      fields["swing2Limit"] = Limit(def.swing2);
+      components.push_back(Json::object({{"type", "CharacterJoint"}, {"fields", fields}}));
+    }
+  }
+  node["components"] = components;
+  Json children = Json::array();
+  for (int c = 0; c < kBoneCount; ++c)
+    if (bones[c].parent == bone) children.push_back(RagdollNode(c, bones, parts, poses, rag));
+  if (!children.empty()) node["children"] = children;
+  return node;
+}
+
+/// The animated skeleton: bones with their bind pose and nothing else.
+Json SkeletonNode(int bone, const std::vector<BoneDef>& bones, const std::vector<BonePose>& poses) {
+  Json node = Json::object();
+  node["name"] = bones[bone].name;
+  node["transform"] = TransformOf(poses[bone]);
+  Json children = Json::array();
+  for (int c = 0; c < kBoneCount; ++c)
+    if (bones[c].parent == bone) children.push_back(SkeletonNode(c, bones, poses));
+  if (!children.empty()) node["children"] = children;
+  return node;
+}
+
+/// HumanoidRagdoll: the bones under the root, each a body jointed to its parent's.
+Json BuildRagdollTemplate() {
+  const std::vector<BoneDef> bones = MakeSkeleton();
+  const std::vector<BonePose> poses = BindPoses(bones);
+  Json root = Json::object();
+  root["name"] = "HumanoidRagdoll";
+  root["layer"] = "RagdollParts";
+  root["children"] = Json::array({RagdollNode(kHips, bones, MakeParts(), poses, MakeRagdoll())});
+  return root;
+}
+
+/// HumanoidCharacter: the model's hierarchy with its skin, and the link to a ragdoll made at creation.
+Json BuildCharacterTemplate() {
+  const std::vector<BoneDef> bones = MakeSkeleton();
+  const std::vector<BonePose> poses = BindPoses(bones);
+  const std::string top = "Humanoid/";
+
+  Json boneRefs = Json::array();  // in the skin's joint order, which is the bone order
+  for (int b = 0; b < kBoneCount; ++b) boneRefs.push_back(PathRef(top + PathOf(b, bones)));
+  Json skin = Json::object();
+  skin["sharedMesh"] = "@Models/Humanoid";
+  skin["bones"] = boneRefs;
+  skin["rootBone"] = PathRef(top + PathOf(kHips, bones));
+  Json body = Json::object();
+  body["name"] = "HumanoidBody";
+  body["components"] = Json::array({Json::object({{"type", "SkinnedMeshRenderer"}, {"fields", skin}})});
+
+  Json model = Json::object();
+  model["name"] = "Humanoid";
+  model["children"] = Json::array({SkeletonNode(kHips, bones, poses), body});
+
+  Json link = Json::object();
+  link["RagdollPrefab"] = "@Templates/HumanoidRagdoll";
+  link["RagdollRootBonePath"] = PathOf(kHips, bones);
+  link["AnimatorRootBone"] = PathRef(top + PathOf(kHips, bones));
+  link["DisableCollidersWhenKinematic"] = true;
+
+  Json root = Json::object();
+  root["name"] = "HumanoidCharacter";
+  root["components"] = Json::array({Json::object({{"type", "CharacterRagdollPhysics"}, {"fields", link}})});
+  root["children"] = Json::array({model});
+  return root;
+}
+
+/// JSON text with the layout of hand-written content: short values (numbers, names, vectors, references)
+/// on one line, everything else indented by two spaces; numbers in their shortest form ("1", "0.11").
+std::string Format(const Json& v, int indent = 0) {
+  auto scalar = [](const Json& j) {
+    if (j.is_number_float()) {
+      char buf[32];
+      const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, j.get<double>());
+      return ec == std::errc() ? std::string(buf, end) : j.dump();
+    }
+    return j.dump();
+  };
+  if (!v.is_structured()) return scalar(v);
+  const bool array = v.is_array();
+  if (v.empty()) return array ? "[]" : "{}";
+  // Values of scalars, or of lists of scalars, go on one line when it stays short.
+  const bool simple = std::all_of(v.begin(), v.end(), [](const Json& e) {
+    return !e.is_structured() || (e.is_array() && std::none_of(e.begin(), e.end(), [](const Json& x) { return x.is_structured(); }));
+  });
+  if (simple) {
+    std::string flat;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!flat.empty()) flat += ", ";
+      if (!array) flat += Json(it.key()).dump() + ": ";
+      flat += Format(it.value());
+    }
+    if (flat.size() + static_cast<size_t>(indent) <= 100) return array ? "[" + flat + "]" : "{ " + flat + " }";
+  }
+  const std::string pad(static_cast<size_t>(indent) + 2, ' ');
+  std::string out = array ? "[\n" : "{\n";
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += pad;
+    if (!array) out += Json(it.key()).dump() + ": ";
+    out += Format(it.value(), indent + 2);
+  }
+  out += "\n" + std::string(static_cast<size_t>(indent), ' ') + (array ? "]" : "}");
+  return out;
+}
+
+bool WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: humanoid_gen <out.gltf>\n");
+    std::fprintf(stderr, "usage: humanoid_gen <content folder>\n");
     return 2;
   }
+  namespace fs = std::filesystem;
+  const fs::path dir = argv[1];
+  std::error_code ec;
+  fs::create_directories(dir / "Models", ec);
+  fs::create_directories(dir / "Templates", ec);
+
+  const fs::path modelFile = dir / "Models" / "Humanoid.gltf";
   const tinygltf::Model model = BuildModel();
   tinygltf::TinyGLTF gltf;
-  if (!gltf.WriteGltfSceneToFile(&model, argv[1], /*embedImages=*/true, /*embedBuffers=*/true,
+  if (!gltf.WriteGltfSceneToFile(&model, modelFile.string(), /*embedImages=*/true, /*embedBuffers=*/true,
                                  /*prettyPrint=*/true, /*writeBinary=*/false)) {
-    std::fprintf(stderr, "humanoid_gen: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "humanoid_gen: cannot write %s\n", modelFile.string().c_str());
     return 1;
+  }
+  const std::pair<const char*, Json> templates[] = {
+      {"HumanoidRagdoll.json", BuildRagdollTemplate()},
+      {"HumanoidCharacter.json", BuildCharacterTemplate()},
+  };
+  for (const auto& [name, json] : templates) {
+    const fs::path file = dir / "Templates" / name;
+    if (!WriteText(file, Format(json) + "\n")) {
+      std::fprintf(stderr, "humanoid_gen: cannot write %s\n", file.string().c_str());
+      return 1;
+    }
   }
   return 0;
 }

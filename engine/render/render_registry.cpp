@@ -1,0 +1,86 @@
+#include "engine/render/render_registry.h"
+
+#include <mutex>
+
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_asset.h"
+#include "engine/render/renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
+
+namespace engine {
+
+// Fields are stored under the names of their accessors. A mesh is stored as an asset path
+// ("@Models/Humanoid") and taken on Awake, after every field of the copy is set.
+
+void Renderer::Reflect(TypeBuilder<Renderer>& t) {
+  t.Field("shadowCastingMode", &Renderer::shadowCastingMode_)
+      .Field("receiveShadows", &Renderer::receiveShadows_)
+      .Field("sortingOrder", &Renderer::sortingOrder_);
+}
+
+void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
+  t.Base<Renderer>()
+      .Field("sharedMesh", &SkinnedMeshRenderer::meshAsset_)
+      .Field("bones", &SkinnedMeshRenderer::bones_)
+      .Field("rootBone", &SkinnedMeshRenderer::rootBone_)
+      .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen_);
+}
+
+void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) { t.Field("sharedMesh", &MeshFilter::meshAsset_); }
+
+void Camera::Reflect(TypeBuilder<Camera>& t) {
+  t.Field("fieldOfView", &Camera::fieldOfView_)
+      .Field("nearClipPlane", &Camera::near_)
+      .Field("farClipPlane", &Camera::far_)
+      .Field("orthographic", &Camera::orthographic_)
+      .Field("orthographicSize", &Camera::orthographicSize_)
+      .Field("rect", &Camera::rect_)
+      .Field("cullingMask", &Camera::cullingMask_)
+      .Field("depth", &Camera::depth_)
+      .Field("clearFlags", &Camera::clearFlags_)
+      .Field("backgroundColor", &Camera::backgroundColor_);
+}
+
+void Light::Reflect(TypeBuilder<Light>& t) {
+  t.Field("type", &Light::type_)
+      .Field("color", &Light::color_)
+      .Field("intensity", &Light::intensity_)
+      .Field("range", &Light::range_)
+      .Field("spotAngle", &Light::spotAngle_)
+      .Field("shadows", &Light::shadows_)
+      .Field("cullingMask", &Light::cullingMask_);
+}
+
+void RegisterRenderTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TypeRegistry::Register<Rect>("Rect", [](TypeBuilder<Rect>& t) {
+      t.Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height);
+    });
+    TypeRegistry::RegisterEnum<ShadowCastingMode>("ShadowCastingMode", {{"Off", ShadowCastingMode::Off},
+                                                                        {"On", ShadowCastingMode::On},
+                                                                        {"TwoSided", ShadowCastingMode::TwoSided},
+                                                                        {"ShadowsOnly", ShadowCastingMode::ShadowsOnly}});
+    TypeRegistry::RegisterEnum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
+                                                                      {"SolidColor", CameraClearFlags::SolidColor},
+                                                                      {"Depth", CameraClearFlags::Depth},
+                                                                      {"Nothing", CameraClearFlags::Nothing}});
+    TypeRegistry::RegisterEnum<LightType>(
+        "LightType", {{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
+    TypeRegistry::RegisterEnum<LightShadows>(
+        "LightShadows", {{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}});
+
+    TypeRegistry::Register<Renderer>("Renderer");
+    TypeRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    TypeRegistry::Register<MeshFilter>("MeshFilter");
+    TypeRegistry::Register<MeshRenderer>("MeshRenderer", [](TypeBuilder<MeshRenderer>& t) { t.Base<Renderer>(); });
+    TypeRegistry::Register<Camera>("Camera");
+    TypeRegistry::Register<Light>("Light");
+    RegisterMeshLoader();
+  });
+}
+
+}  // namespace engine
