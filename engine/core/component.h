@@ -78,6 +78,8 @@ enum CallbackBits : uint32_t {
   kCallLateUpdate = 1u << 1,
   kCallFixedUpdate = 1u << 2,
   kCallStart = 1u << 3,
+  /// Overrides OnAnimatorMove (takes over an animator's root motion).
+  kCallAnimatorMove = 1u << 4,
   kCallAll = 0xffffffffu,
 };
 
@@ -139,6 +141,8 @@ constexpr uint32_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&MonoBehaviour::LateUpdate)>) m |= kCallLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&MonoBehaviour::FixedUpdate)>) m |= kCallFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::Start), decltype(&MonoBehaviour::Start)>) m |= kCallStart;
+    if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), decltype(&MonoBehaviour::OnAnimatorMove)>)
+      m |= kCallAnimatorMove;
     return m;
   }
 }

@@ -1,6 +1,10 @@
 #include "game/boot/game_types.h"
 
+#include "engine/anim/anim_registry.h"
 #include "engine/content/content_event.h"
+#include "engine/fx/particle_system.h"
+#include "engine/kits/building/building_registry.h"
+#include "engine/kits/camera_rig/camera_rig.h"
 #include "engine/physics/physics_registry.h"
 #include "engine/render/render_registry.h"
 #include "game/controls/controls_types.h"
@@ -17,6 +21,10 @@ void RegisterGameTypes() {
   engine::RegisterContentTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
+  engine::RegisterAnimTypes();
+  engine::RegisterFxTypes();
+  engine::RegisterCameraRigTypes();
+  engine::RegisterBuildingTypes();
   RegisterControlsTypes();
   RegisterKitTypes();
   RegisterEquipmentTypes();
