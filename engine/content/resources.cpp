@@ -141,11 +141,15 @@ std::vector<std::shared_ptr<void>> Resources::LoadAllErased(std::type_index type
   for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const fs::path& file = it->path();
-    std::string ext = file.extension().string();
-    if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
-    fs::path rel = fs::relative(file, root, ec);
+    // Extensions may have several parts (".clip.json"): match the whole suffix of the name.
+    const std::string name = file.filename().string();
+    auto ext = std::find_if(extensions.begin(), extensions.end(), [&](const std::string& e) {
+      return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+    });
+    if (ext == extensions.end()) continue;
+    std::string rel = fs::relative(file, root, ec).generic_string();
     if (ec) continue;
-    paths.insert(rel.replace_extension().generic_string());
+    paths.insert(rel.substr(0, rel.size() - ext->size()));
   }
 
   std::vector<std::shared_ptr<void>> out;

@@ -214,4 +214,12 @@ TEST_F(HumanoidFixture, SampleControllerFollowsTheParameterProtocol) {
 }
 
 }  // namespace
+TEST_F(HumanoidFixture, LoadAllFindsClipsByTheirTwoPartExtension) {
+  std::vector<std::string> names;
+  for (const auto& clip : Resources::LoadAll<AnimationClip>("Animations")) names.push_back(clip->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Attack", "Death", "GetHit", "GetUpBack", "GetUpFront", "Idle", "Run",
+                                             "Walk"}));
+  EXPECT_EQ(Resources::LoadAll<AnimatorController>("Animations").size(), 1u);
+}
+
 }  // namespace engine
