@@ -53,8 +53,7 @@ void WarnUnclonable(const Component* c) {
 }
 
 void SetEnabledLike(Component* copy, bool enabled) {
-  if (enabled) return;
-  if (auto* b = dynamic_cast<Behaviour*>(copy)) b->SetEnabled(false);
+  if (!enabled) copy->TrySetEnabled(false);
 }
 
 GameObject* Finish(GameObject* root, bool active, const Vector3* position, const Quaternion* rotation) {

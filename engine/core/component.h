@@ -45,6 +45,14 @@ class Component : public Object {
 
   /// Own enabled flag; components without one are always enabled.
   bool enabledSelf() const { return enabled_; }
+  /// Whether the component has an enabled flag of its own (behaviours, colliders).
+  virtual bool hasEnabledFlag() const { return false; }
+  /// Sets the enabled flag of a component that has one (content and copies use it); false otherwise.
+  bool TrySetEnabled(bool value) {
+    if (!hasEnabledFlag()) return false;
+    SetEnabledSelf(value);
+    return true;
+  }
   /// Whether the component is enabled and its object is active in the hierarchy.
   bool isActiveAndEnabled() const;
 
@@ -68,6 +76,7 @@ class Component : public Object {
 /// A component with an enabled flag.
 class Behaviour : public Component {
  public:
+  bool hasEnabledFlag() const override { return true; }
   bool enabled() const { return enabledSelf(); }
   void SetEnabled(bool value) { SetEnabledSelf(value); }
 };

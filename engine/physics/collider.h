@@ -26,6 +26,7 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
+  bool hasEnabledFlag() const override { return true; }
   bool enabled() const { return enabledSelf(); }
   void SetEnabled(bool value) { SetEnabledSelf(value); }
 

@@ -147,3 +147,17 @@ TEST_F(ComponentFields, MeshesLoadByResourcePathOnceAndCopiesShareThem) {
   EXPECT_EQ(Resources::Load<Mesh>("Models/Missing"), nullptr);
   EXPECT_EQ(cap.Count(LogLevel::Error, "Models/Missing"), 1);
 }
+
+TEST_F(ComponentFields, ADisabledColliderInContentStaysDisabledAndSoDoesItsCopy) {
+  auto tmpl = Template::Parse(R"({ "name": "Wall", "components": [
+      { "type": "BoxCollider", "enabled": false }, { "type": "Rigidbody", "enabled": false } ] })", "wall");
+  ASSERT_NE(tmpl, nullptr);
+  GameObject* wall = Instantiate(tmpl);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_FALSE(wall->GetComponent<BoxCollider>()->enabled());
+  EXPECT_TRUE(wall->GetComponent<Rigidbody>()->enabledSelf()) << "a body has no enabled flag to switch";
+  GameObject* copy = Instantiate(wall);
+  EXPECT_FALSE(copy->GetComponent<BoxCollider>()->enabled());
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::down, hit, 10)) << "disabled colliders are not hit";
+}
