@@ -125,7 +125,7 @@ class MemberOps final : public FieldOps {
   void Write(const void* obj, Json& out) const override { WriteValue(At(obj), out); }
   bool Read(void* obj, const Json& in, JsonReadContext& ctx) const override { return detail::ReadValue(in, At(obj), ctx); }
   bool ReadValue(const Json& in, std::any& out, JsonReadContext& ctx) const override {
-    M v{};
+    M v = Default();
     if (!detail::ReadValue(in, v, ctx)) return false;
     out = std::move(v);
     return true;
@@ -138,6 +138,16 @@ class MemberOps final : public FieldOps {
   }
 
  private:
+  // A nested record that content gives only in part starts from the owner's own initial value
+  // (its member initialiser), not from the record type's defaults.
+  M Default() const {
+    if constexpr (KindOf<M>() == FieldKind::Record && std::is_default_constructible_v<C>) {
+      C owner{};
+      return owner.*member_;
+    } else {
+      return M{};
+    }
+  }
   M C::*member_;
 };
 

@@ -157,3 +157,13 @@ TEST_F(ContentTest, CloningALiveObjectRemapsInsideAndKeepsOutsideReferences) {
   Instantiate(rig);
   EXPECT_EQ(cap.Count(LogLevel::Warning, "unregistered type"), 1);
 }
+
+TEST_F(ContentTest, APartlyGivenNestedRecordKeepsTheOwnersOtherInitialValues) {
+  auto tmpl = Template::Parse(R"({ "name": "Door", "components": [ { "type": "Hinge", "fields": { "limit": { "high": 90 } } } ] })",
+                              "door");
+  ASSERT_NE(tmpl, nullptr);
+  Hinge* h = Instantiate(tmpl)->GetComponent<Hinge>();
+  EXPECT_EQ(h->limit.high, 90);
+  EXPECT_EQ(h->limit.low, -45) << "not the record type's 0";
+  EXPECT_EQ(h->limit.bounce, 0.5f);
+}

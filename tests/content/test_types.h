@@ -103,7 +103,20 @@ struct Note {
   static void Reflect(TypeBuilder<Note>& t) { t.Field("text", &Note::text); }
 };
 
+/// A nested record whose owner starts it with values of its own.
+struct Limit {
+  float low = 0, high = 0, bounce = 0;
+  static void Reflect(TypeBuilder<Limit>& t) {
+    t.Field("low", &Limit::low).Field("high", &Limit::high).Field("bounce", &Limit::bounce);
+  }
+};
+struct Hinge : MonoBehaviour {
+  Limit limit{-45, 45, 0.5f};
+  static void Reflect(TypeBuilder<Hinge>& t) { t.Field("limit", &Hinge::limit); }
+};
+
 inline void RegisterTestTypes() {
+  TypeRegistry::Register<Hinge>("Hinge");
   TypeRegistry::Register<Muzzle>("Muzzle");
   TypeRegistry::Register<Gun>("Gun");
   TypeRegistry::Register<Sensor>("Sensor");
