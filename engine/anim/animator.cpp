@@ -421,29 +421,21 @@ bool Animator::FindState(std::string_view stateName, int& layer, int& state) con
   return false;
 }
 
-bool Animator::Enter(int layer, const StatePlay& play) {
+bool Animator::Notify(int layer, const StatePlay& play, BehaviourCallback callback) {
   Ref<Animator> self(this);
   const int epoch = epoch_;
   const AnimatorStateInfo info = InfoOf(layer, play);
   const size_t count = layers_[layer].behaviours[play.state].size();
   for (size_t i = 0; i < count; ++i) {
-    layers_[layer].behaviours[play.state][i]->OnStateEnter(this, info, layer);
+    (layers_[layer].behaviours[play.state][i].get()->*callback)(this, info, layer);
     if (!self || epoch_ != epoch) return false;
   }
   return true;
 }
 
-bool Animator::Exit(int layer, const StatePlay& play) {
-  Ref<Animator> self(this);
-  const int epoch = epoch_;
-  const AnimatorStateInfo info = InfoOf(layer, play);
-  const size_t count = layers_[layer].behaviours[play.state].size();
-  for (size_t i = 0; i < count; ++i) {
-    layers_[layer].behaviours[play.state][i]->OnStateExit(this, info, layer);
-    if (!self || epoch_ != epoch) return false;
-  }
-  return true;
-}
+bool Animator::Enter(int layer, const StatePlay& play) { return Notify(layer, play, &StateMachineBehaviour::OnStateEnter); }
+
+bool Animator::Exit(int layer, const StatePlay& play) { return Notify(layer, play, &StateMachineBehaviour::OnStateExit); }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
   int state = -1;
@@ -916,12 +908,7 @@ void Animator::Update(float deltaTime) {
       const LayerRun& run = layers_[l];
       if (side == 1 && !run.inTransition) break;
       const StatePlay play = side == 0 ? run.current : run.next;
-      const AnimatorStateInfo info = InfoOf(l, play);
-      const size_t count = run.behaviours[play.state].size();
-      for (size_t i = 0; i < count; ++i) {
-        layers_[l].behaviours[play.state][i]->OnStateUpdate(this, info, l);
-        if (gone()) return;
-      }
+      if (!Notify(l, play, &StateMachineBehaviour::OnStateUpdate) || gone()) return;
     }
   }
 }

@@ -214,6 +214,9 @@ class Animator : public Behaviour {
   bool ConditionsHold(const AnimatorStateTransition& t) const;
   bool FindState(std::string_view name, int& layer, int& state) const;
   // State behaviour calls; false when the animator went away during them.
+  using BehaviourCallback = void (StateMachineBehaviour::*)(Animator*, const AnimatorStateInfo&, int);
+  // Calls one callback of the state's behaviours; false when a callback replaced the state or the animator.
+  bool Notify(int layer, const StatePlay& play, BehaviourCallback callback);
   bool Enter(int layer, const StatePlay& play);
   bool Exit(int layer, const StatePlay& play);
   bool StartTransition(int layer, int to, float seconds, float offset);
