@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/input/gamepad.h"
 #include "engine/input/input_system.h"
+#include "engine/input/on_screen_controls.h"
 
 namespace engine {
 namespace {
@@ -233,6 +235,10 @@ void Apply(const InputEvent& e, std::vector<int>& deferredFingers) {
     case InputEventType::TouchEnd:
     case InputEventType::TouchCancel:
       return ApplyTouch(e, deferredFingers);
+    case InputEventType::GamepadConnect:
+    case InputEventType::GamepadDisconnect:
+    case InputEventType::GamepadControl:
+      return Gamepad::Apply(e);
   }
 }
 
@@ -429,6 +435,10 @@ void InputSystem::BeginFrame(int frame, float unscaledDeltaTime) {
 void InputSystem::SetSource(std::shared_ptr<InputSource> source) { State().source = std::move(source); }
 std::shared_ptr<InputSource> InputSystem::source() { return State().source; }
 int InputSystem::frame() { return State().frame; }
-void InputSystem::Reset() { State() = InputState{}; }
+void InputSystem::Reset() {
+  State() = InputState{};
+  Gamepad::ResetAll();
+  OnScreenControls::ResetAll();
+}
 
 }  // namespace engine

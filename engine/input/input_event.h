@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/input/gamepad_control.h"
 #include "engine/input/key_code.h"
 #include "engine/math/vector.h"
 
@@ -17,6 +18,9 @@ enum class InputEventType {
   TouchMove,
   TouchEnd,
   TouchCancel,
+  GamepadConnect,
+  GamepadDisconnect,
+  GamepadControl,
 };
 
 /// One raw input event; only the fields its type uses matter.
@@ -34,6 +38,12 @@ struct InputEvent {
   Vector2 delta;
   /// False when the event leaves the position as it was (a touch end or mouse click without one).
   bool hasPosition = true;
+  /// Pad id for the gamepad events.
+  int pad = 0;
+  /// Control set by GamepadControl.
+  engine::GamepadControl control = engine::GamepadControl::LeftStick;
+  /// Value for GamepadControl: x and y for sticks and the d-pad, x alone for buttons and triggers.
+  Vector2 value;
 };
 
 }  // namespace engine

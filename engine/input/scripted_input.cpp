@@ -81,7 +81,7 @@ class FieldReader {
 };
 
 /// How a session event type turns into raw events.
-enum class Shape { Key, Mouse, MouseMove, Scroll, TouchDown, TouchUp, Tap };
+enum class Shape { Key, Mouse, MouseMove, Scroll, TouchDown, TouchUp, Tap, Pad, PadControl };
 
 struct EventKind {
   std::string_view name;
@@ -89,7 +89,7 @@ struct EventKind {
   InputEventType type;  // first raw event; Key and Tap add their release on the next frame
 };
 
-constexpr std::array<EventKind, 12> kKinds{{
+constexpr std::array<EventKind, 15> kKinds{{
     {"keyDown", Shape::Key, InputEventType::KeyDown},
     {"keyUp", Shape::Key, InputEventType::KeyUp},
     {"key", Shape::Key, InputEventType::KeyDown},
@@ -102,6 +102,9 @@ constexpr std::array<EventKind, 12> kKinds{{
     {"touchEnd", Shape::TouchUp, InputEventType::TouchEnd},
     {"touchCancel", Shape::TouchUp, InputEventType::TouchCancel},
     {"tap", Shape::Tap, InputEventType::TouchBegin},
+    {"gamepadConnect", Shape::Pad, InputEventType::GamepadConnect},
+    {"gamepadDisconnect", Shape::Pad, InputEventType::GamepadDisconnect},
+    {"gamepadControl", Shape::PadControl, InputEventType::GamepadControl},
 }};
 
 constexpr long long kMaxFrame = 1'000'000'000;
@@ -161,6 +164,25 @@ void ReadEvent(const json& item, ScriptedInput& into) {
       const auto p = r.Position();
       e.hasPosition = p.has_value();
       e.position = p.value_or(Vector2());
+      break;
+    }
+    case Shape::Pad:
+      e.pad = static_cast<int>(r.Int("pad", 0, 1000).value_or(0));
+      break;
+    case Shape::PadControl: {
+      e.pad = static_cast<int>(r.Int("pad", 0, 1000).value_or(0));
+      const auto name = r.String("control");
+      if (!name) throw BadEvent{"missing 'control'"};
+      const auto control = GamepadControlFromName(*name);
+      if (!control) throw BadEvent{fmt::format("unknown gamepad control '{}'", *name)};
+      e.control = *control;
+      if (IsGamepadVectorControl(*control)) {
+        e.value = r.RequiredPosition();
+      } else {
+        const auto value = r.Number("value");
+        if (!value) throw BadEvent{"needs 'value'"};
+        e.value = Vector2(*value, 0.0f);
+      }
       break;
     }
   }

@@ -18,7 +18,8 @@ namespace engine {
 /// A session file is a JSON object:
 ///   { "frames": 600, "events": [ { "frame": 12, "type": "touchBegin", "finger": 0, "x": 100, "y": 200 }, ... ] }
 /// Types: keyDown, keyUp, key (down, up the next frame), mouseDown, mouseUp, mouseMove, scroll,
-/// touchBegin, touchMove, touchEnd, touchCancel, tap (begin, end the next frame).
+/// touchBegin, touchMove, touchEnd, touchCancel, tap (begin, end the next frame),
+/// gamepadConnect, gamepadDisconnect {pad}, gamepadControl {pad, control, x, y or value}.
 /// Any event may carry a "comment". Other top-level keys are kept for the runner (Extra).
 class ScriptedInput : public InputSource {
  public:

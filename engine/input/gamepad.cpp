@@ -1,0 +1,133 @@
+#include "engine/input/gamepad.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/math/mathf.h"
+
+namespace engine {
+namespace {
+
+constexpr std::array<std::string_view, kGamepadControlCount> kNames{
+    "leftStick",    "rightStick",    "dpad",        "buttonSouth",  "buttonEast", "buttonWest", "buttonNorth",
+    "leftShoulder", "rightShoulder", "leftTrigger", "rightTrigger", "start",      "select",
+};
+
+struct Pads {
+  std::vector<std::unique_ptr<Gamepad>> owned;
+  std::vector<Gamepad*> list;
+  Gamepad* current = nullptr;
+  std::set<std::string, std::less<>> reported;
+};
+
+Pads& State() {
+  static Pads pads;
+  return pads;
+}
+
+std::optional<GamepadControl> Lookup(std::string_view name) {
+  const auto control = GamepadControlFromName(name);
+  if (!control && State().reported.insert(std::string(name)).second)
+    Log::Error("unknown gamepad control '{}'", name);
+  return control;
+}
+
+}  // namespace
+
+std::string_view GamepadControlName(GamepadControl control) { return kNames[static_cast<size_t>(control)]; }
+
+std::optional<GamepadControl> GamepadControlFromName(std::string_view name) {
+  const auto it = std::find(kNames.begin(), kNames.end(), name);
+  if (it == kNames.end()) return std::nullopt;
+  return static_cast<GamepadControl>(it - kNames.begin());
+}
+
+bool IsGamepadVectorControl(GamepadControl control) {
+  return control == GamepadControl::LeftStick || control == GamepadControl::RightStick ||
+         control == GamepadControl::Dpad;
+}
+
+const std::vector<Gamepad*>& Gamepad::all() { return State().list; }
+Gamepad* Gamepad::current() { return State().current; }
+
+Gamepad* Gamepad::Find(int id) {
+  for (Gamepad* pad : State().list) {
+    if (pad->id() == id) return pad;
+  }
+  return nullptr;
+}
+
+template <>
+Vector2 Gamepad::ReadValue<Vector2>(GamepadControl control) const {
+  return Raw(control);
+}
+template <>
+float Gamepad::ReadValue<float>(GamepadControl control) const {
+  const Vector2 v = Raw(control);
+  return IsGamepadVectorControl(control) ? v.magnitude() : v.x;
+}
+template <>
+bool Gamepad::ReadValue<bool>(GamepadControl control) const {
+  return ReadValue<float>(control) >= kPressPoint;
+}
+template <>
+float Gamepad::ReadValue<float>(std::string_view control) const {
+  const auto c = Lookup(control);
+  return c ? ReadValue<float>(*c) : 0.0f;
+}
+template <>
+Vector2 Gamepad::ReadValue<Vector2>(std::string_view control) const {
+  const auto c = Lookup(control);
+  return c ? ReadValue<Vector2>(*c) : Vector2();
+}
+template <>
+bool Gamepad::ReadValue<bool>(std::string_view control) const {
+  const auto c = Lookup(control);
+  return c && ReadValue<bool>(*c);
+}
+
+void Gamepad::SetMotorSpeeds(float lowFrequency, float highFrequency) {
+  lowMotor_ = Mathf::Clamp01(lowFrequency);
+  highMotor_ = Mathf::Clamp01(highFrequency);
+}
+
+void Gamepad::Apply(const InputEvent& event) {
+  auto& s = State();
+  Gamepad* pad = Find(event.pad);
+  switch (event.type) {
+    case InputEventType::GamepadConnect:
+      if (pad != nullptr) return;
+      s.owned.push_back(std::unique_ptr<Gamepad>(new Gamepad(event.pad)));
+      s.list.push_back(s.owned.back().get());
+      s.current = s.owned.back().get();
+      return;
+    case InputEventType::GamepadDisconnect: {
+      if (pad == nullptr) return;
+      std::erase(s.list, pad);
+      if (s.current == pad) s.current = s.list.empty() ? nullptr : s.list.back();
+      std::erase_if(s.owned, [pad](const auto& p) { return p.get() == pad; });
+      return;
+    }
+    case InputEventType::GamepadControl: {
+      if (pad == nullptr) return;
+      Vector2 v = event.value;
+      if (IsGamepadVectorControl(event.control)) {
+        if (v.magnitude() > 1.0f) v = v.normalized();
+      } else {
+        v = Vector2(Mathf::Clamp01(v.x), 0.0f);
+      }
+      pad->values_[static_cast<size_t>(event.control)] = v;
+      s.current = pad;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void Gamepad::ResetAll() { State() = Pads{}; }
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#include "engine/input/input_action_resources.h"
+
+#include "engine/content/resources.h"
+#include "engine/input/input_action.h"
+
+namespace engine {
+
+void RegisterInputActionLoader() {
+  Resources::RegisterLoader<InputActionAsset>(
+      ".actions.json", [](const std::string&, const std::string& file) { return InputActionAsset::LoadFile(file); });
+}
+
+}  // namespace engine
