@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/l10n/json_text.h"
+
 namespace engine {
 
 Locale Locale::Make(std::string_view englishName, std::string_view code) {
@@ -19,12 +21,7 @@ bool Locale::FollowsNameRule() const {
 LocaleListParse ParseLocaleList(std::string_view jsonText) {
   LocaleListParse out;
   nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(jsonText);
-  } catch (const nlohmann::json::exception& e) {
-    out.error = fmt::format("not valid JSON: {}", e.what());
-    return out;
-  }
+  if (!detail::ParseJsonText(jsonText, root, out.error)) return out;
   if (!root.is_array()) {
     out.error = "expected a list of { \"name\", \"code\" } objects";
     return out;

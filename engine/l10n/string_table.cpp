@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/l10n/json_text.h"
+
 namespace engine {
 
 StringTable::StringTable(std::string tableName, std::string localeCode)
@@ -37,12 +39,7 @@ StringTableParse ParseStringTable(std::string_view jsonText, std::string_view ta
                                   std::string_view localeCode) {
   StringTableParse out;
   nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(jsonText);
-  } catch (const nlohmann::json::exception& e) {
-    out.error = fmt::format("not valid JSON: {}", e.what());
-    return out;
-  }
+  if (!detail::ParseJsonText(jsonText, root, out.error)) return out;
   if (!root.is_object()) {
     out.error = "expected an object with \"table\" and \"entries\"";
     return out;
