@@ -13,9 +13,9 @@
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
-#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/preferences.h"
 #include "engine/routine/worker_pool.h"
-#include "engine/reflect/json_utility.h"
+#include "engine/reflect/json_text.h"
 #include "game/boot/game_types.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
@@ -53,7 +53,7 @@ std::vector<ItemCommand> ReadItemCommands(const std::string& path) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Json doc;
   std::string error;
-  if (!JsonUtility::Parse(text, doc, error) || !doc.is_object()) return out;
+  if (!JsonText::Parse(text, doc, error) || !doc.is_object()) return out;
   auto it = doc.find("commands");
   if (it == doc.end() || !it->is_array()) return out;
   for (const Json& c : *it) {
@@ -158,8 +158,8 @@ std::optional<RunnerOptions> ParseArguments(const std::vector<std::string>& args
 
 int RunGame(const RunnerOptions& options) {
   std::string contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
-  std::string dataDir = options.dataDir.empty() ? PlayerPrefs::DefaultDataDir() : options.dataDir;
-  if (!PlayerPrefs::Open(dataDir)) {
+  std::string dataDir = options.dataDir.empty() ? Preferences::DefaultDataDir() : options.dataDir;
+  if (!Preferences::Open(dataDir)) {
     Log::Error("sandbox: cannot open the saved data in {}", dataDir);
     return 1;
   }
@@ -213,8 +213,8 @@ int RunGame(const RunnerOptions& options) {
   Application::RemoveListener(focusId);
   Application::RemoveListener(pauseId);
   InputSystem::SetSource(nullptr);
-  PlayerPrefs::Save();
-  PlayerPrefs::Close();
+  Preferences::Save();
+  Preferences::Close();
   return 0;
 }
 

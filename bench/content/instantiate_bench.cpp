@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-struct Body : MonoBehaviour {
+struct Body : Behaviour {
   float mass = 1;
   Vector3 centre;
   bool kinematic = false;
@@ -20,7 +20,7 @@ struct Body : MonoBehaviour {
   }
 };
 
-struct Link : MonoBehaviour {
+struct Link : Behaviour {
   Ref<GameObject> anchor;
   Ref<Body> body;
   float spring = 0;
@@ -30,7 +30,7 @@ struct Link : MonoBehaviour {
   }
 };
 
-struct Label : MonoBehaviour {
+struct Label : Behaviour {
   std::string text;
   std::vector<int> codes;
   void Update() override {}

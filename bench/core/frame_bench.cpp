@@ -8,12 +8,12 @@ using namespace engine;
 
 namespace {
 
-struct Spinner : MonoBehaviour {
+struct Spinner : Behaviour {
   float angle = 0;
   void Update() override { angle += 1.0f; }
 };
 
-struct Idle : MonoBehaviour {};
+struct Idle : Behaviour {};
 
 Routine EveryFrame(int* ticks) {
   for (;;) {

@@ -5,7 +5,7 @@
 
 #include "engine/content/content.h"
 #include "engine/core/core.h"
-#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/preferences.h"
 #include "game/boot/game_types.h"
 #include "game/equipment/android_sdk.h"
 #include "game/equipment/equipment_passport.h"
@@ -30,7 +30,7 @@ struct Bench {
   Bench() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    PlayerPrefs::Open(dir.string());
+    Preferences::Open(dir.string());
     Content::SetRoot(SANDBOX_CONTENT_DIR);
     RegisterGameTypes();
     GameObject::Create("SceneLoader")->AddComponent<SceneLoader>()->currScene = SceneNames::Level1;
@@ -56,7 +56,7 @@ struct Bench {
     equipment->saverEquipment->SaveEquipmentFromScene();
   }
   ~Bench() {
-    PlayerPrefs::Close();
+    Preferences::Close();
     std::filesystem::remove_all(dir);
   }
 };

@@ -5,5 +5,5 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
-#include "engine/anim/human_body_bones.h"
-#include "engine/anim/state_machine_behaviour.h"
+#include "engine/anim/humanoid_bone.h"
+#include "engine/anim/state_behaviour.h"

@@ -22,7 +22,7 @@ size_t KeyBefore(const std::vector<K>& keys, float time) {
 template <class K>
 float Fraction(const std::vector<K>& keys, size_t i, float time) {
   const float span = keys[i + 1].time - keys[i].time;
-  return span > 0 ? Mathf::Clamp01((time - keys[i].time) / span) : 1.0f;
+  return span > 0 ? MathF::Clamp01((time - keys[i].time) / span) : 1.0f;
 }
 
 Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
@@ -69,13 +69,13 @@ std::string Quote(const std::string& s) { return Json(s).dump(); }
 float YawOf(const Quaternion& q) {
   const Vector3 f = q * Vector3::forward;
   if (f.x * f.x + f.z * f.z < 1e-12f) return 0;
-  return Mathf::Atan2(f.x, f.z) * Mathf::Rad2Deg;
+  return MathF::Atan2(f.x, f.z) * MathF::Rad2Deg;
 }
 
 float AnimationClip::WrapTime(float time) const {
   if (length <= 0) return 0;
-  if (isLooping()) return Mathf::Repeat(time, length);
-  return Mathf::Clamp(time, 0.0f, length);
+  if (isLooping()) return MathF::Repeat(time, length);
+  return MathF::Clamp(time, 0.0f, length);
 }
 
 Vector3 AnimationClip::SampleVector(const std::vector<VectorKey>& keys, float time, Vector3 fallback) {
@@ -109,7 +109,7 @@ Vector3 AnimationClip::RootPositionAt(float time) const {
   const BoneCurve* c = rootMotionBone.empty() ? nullptr : FindCurve(rootMotionBone);
   if (!c || c->position.empty() || length <= 0) return Vector3::zero;
   auto raw = [&](float t) { return Horizontal(SampleVector(c->position, t, Vector3::zero) - SampleVector(c->position, 0, Vector3::zero)); };
-  if (!isLooping()) return raw(Mathf::Clamp(time, 0.0f, length));
+  if (!isLooping()) return raw(MathF::Clamp(time, 0.0f, length));
   const float loops = std::floor(time / length);
   return raw(time - loops * length) + raw(length) * loops;
 }
@@ -118,8 +118,8 @@ float AnimationClip::RootYawAt(float time) const {
   const BoneCurve* c = rootMotionBone.empty() ? nullptr : FindCurve(rootMotionBone);
   if (!c || c->rotation.empty() || length <= 0) return 0;
   const float yaw0 = YawOf(SampleRotation(c->rotation, 0, Quaternion::identity));
-  auto raw = [&](float t) { return Mathf::DeltaAngle(yaw0, YawOf(SampleRotation(c->rotation, t, Quaternion::identity))); };
-  if (!isLooping()) return raw(Mathf::Clamp(time, 0.0f, length));
+  auto raw = [&](float t) { return MathF::DeltaAngle(yaw0, YawOf(SampleRotation(c->rotation, t, Quaternion::identity))); };
+  if (!isLooping()) return raw(MathF::Clamp(time, 0.0f, length));
   const float loops = std::floor(time / length);
   return raw(time - loops * length) + raw(length) * loops;
 }

@@ -112,7 +112,7 @@ void Animator::ResetRuntime() {
     run.behaviours.resize(def.states.size());
     for (size_t s = 0; s < def.states.size(); ++s) {
       for (const std::string& name : def.states[s].behaviours) {
-        if (auto b = StateMachineBehaviours::Create(name)) {
+        if (auto b = StateBehaviours::Create(name)) {
           run.behaviours[s].push_back(std::move(b));
         } else {
           WarnOnce(fmt::format("Animator on {}: state '{}' lists unknown state behaviour '{}'", this->name(),
@@ -161,10 +161,10 @@ void Animator::EnsureBound() {
 void Animator::ResolveHuman() const {
   if (humanResolved_) return;
   humanResolved_ = true;
-  humanBones_.assign(static_cast<size_t>(HumanBodyBones::LastBone), {});
+  humanBones_.assign(static_cast<size_t>(HumanoidBone::LastBone), {});
   transform()->VisitDepthFirst([&](Transform* t) {
-    for (int b = 0; b < static_cast<int>(HumanBodyBones::LastBone); ++b)
-      if (!humanBones_[b].Get() && t->gameObject()->name() == HumanBoneName(static_cast<HumanBodyBones>(b)))
+    for (int b = 0; b < static_cast<int>(HumanoidBone::LastBone); ++b)
+      if (!humanBones_[b].Get() && t->gameObject()->name() == HumanBoneName(static_cast<HumanoidBone>(b)))
         humanBones_[b] = t;
   });
 }
@@ -252,7 +252,7 @@ int Animator::ParamIndex(int hash, PT type) const {
       p.f = value;                                                                        \
       p.velocity = 0;                                                                     \
     } else {                                                                              \
-      p.f = Mathf::SmoothDamp(p.f, value, p.velocity, dampTime, Mathf::Infinity, deltaTime); \
+      p.f = MathF::SmoothDamp(p.f, value, p.velocity, dampTime, MathF::Infinity, deltaTime); \
     }                                                                                     \
   }                                                                                       \
   float Animator::GetFloat(KEY key) const {                                               \
@@ -310,7 +310,7 @@ void Animator::SetLayerWeight(int layer, float weight) {
     WarnOnce(fmt::format("Animator on {}: no layer {}", name(), layer));
     return;
   }
-  layers_[layer].weight = Mathf::Clamp01(weight);
+  layers_[layer].weight = MathF::Clamp01(weight);
 }
 
 float Animator::StateLength(int layer, int state) const {
@@ -433,9 +433,9 @@ bool Animator::Notify(int layer, const StatePlay& play, BehaviourCallback callba
   return true;
 }
 
-bool Animator::Enter(int layer, const StatePlay& play) { return Notify(layer, play, &StateMachineBehaviour::OnStateEnter); }
+bool Animator::Enter(int layer, const StatePlay& play) { return Notify(layer, play, &StateBehaviour::OnStateEnter); }
 
-bool Animator::Exit(int layer, const StatePlay& play) { return Notify(layer, play, &StateMachineBehaviour::OnStateExit); }
+bool Animator::Exit(int layer, const StatePlay& play) { return Notify(layer, play, &StateBehaviour::OnStateExit); }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
   int state = -1;
@@ -611,7 +611,7 @@ void Animator::EvaluateClip(const AnimationClip& clip, float clipTime, Pose& out
       }
       if (!curve.rotation.empty()) {
         const float turned =
-            Mathf::DeltaAngle(YawOf(AnimationClip::SampleRotation(curve.rotation, 0, pose.rotation)), YawOf(pose.rotation));
+            MathF::DeltaAngle(YawOf(AnimationClip::SampleRotation(curve.rotation, 0, pose.rotation)), YawOf(pose.rotation));
         pose.rotation = Quaternion::AngleAxis(-turned, Vector3::up) * pose.rotation;
       }
     }
@@ -686,7 +686,7 @@ void Animator::ApplyPoses() {
     const LayerRun& run = layers_[l];
     const float weight = run.weight;
     if (weight <= 0) continue;
-    const float blend = run.inTransition ? Mathf::Clamp01(run.duration > 0 ? run.elapsed / run.duration : 1) : 0;
+    const float blend = run.inTransition ? MathF::Clamp01(run.duration > 0 ? run.elapsed / run.duration : 1) : 0;
     EvaluateState(l, run.current, run.current.time, layerPose);
     if (run.inTransition) {
       EvaluateState(l, run.next, run.next.time, incoming);
@@ -747,14 +747,14 @@ bool Animator::ApplyRootMotion(Vector3 localTravel, float yaw) {
   rootPosition_ = tr->position() + deltaPosition_;
   rootRotation_ = tr->rotation() * deltaRotation_;
 
-  std::vector<Ref<MonoBehaviour>> handlers;
+  std::vector<Ref<Behaviour>> handlers;
   for (const auto& c : gameObject()->components())
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get()); mb && (mb->callbackMask() & kCallAnimatorMove) && mb->isActiveAndEnabled())
+    if (auto* mb = dynamic_cast<Behaviour*>(c.get()); mb && (mb->callbackMask() & kCallAnimatorMove) && mb->isActiveAndEnabled())
       handlers.emplace_back(mb);
   if (!handlers.empty()) {
     Ref<Animator> self(this);
     for (const auto& h : handlers) {
-      if (MonoBehaviour* mb = h.Get()) mb->OnAnimatorMove();
+      if (Behaviour* mb = h.Get()) mb->OnAnimatorMove();
       if (!self) return false;
     }
     return true;
@@ -766,11 +766,11 @@ bool Animator::ApplyRootMotion(Vector3 localTravel, float yaw) {
 Transform* Animator::MatchPart(AvatarTarget target) const {
   switch (target) {
     case AvatarTarget::Root: return transform();
-    case AvatarTarget::Body: return GetBoneTransform(HumanBodyBones::Hips);
-    case AvatarTarget::LeftFoot: return GetBoneTransform(HumanBodyBones::LeftFoot);
-    case AvatarTarget::RightFoot: return GetBoneTransform(HumanBodyBones::RightFoot);
-    case AvatarTarget::LeftHand: return GetBoneTransform(HumanBodyBones::LeftHand);
-    case AvatarTarget::RightHand: return GetBoneTransform(HumanBodyBones::RightHand);
+    case AvatarTarget::Body: return GetBoneTransform(HumanoidBone::Hips);
+    case AvatarTarget::LeftFoot: return GetBoneTransform(HumanoidBone::LeftFoot);
+    case AvatarTarget::RightFoot: return GetBoneTransform(HumanoidBone::RightFoot);
+    case AvatarTarget::LeftHand: return GetBoneTransform(HumanoidBone::LeftHand);
+    case AvatarTarget::RightHand: return GetBoneTransform(HumanoidBone::RightHand);
   }
   return nullptr;
 }
@@ -821,7 +821,7 @@ void Animator::UpdateMatch() {
   }
   if (play.time < match_.start) return;
   const float span = match_.end - match_.last;
-  const float alpha = span > 1e-6f ? Mathf::Clamp01((play.time - match_.last) / span) : 1.0f;
+  const float alpha = span > 1e-6f ? MathF::Clamp01((play.time - match_.last) / span) : 1.0f;
   if (Transform* part = MatchPart(match_.target)) PullTowards(transform(), part, match_.position, match_.rotation, match_.mask, alpha);
   match_.last = play.time;
   if (play.time >= match_.end) match_.active = false;
@@ -883,9 +883,9 @@ void Animator::Update(float deltaTime) {
     Vector3 t2;
     float y2 = 0;
     RootMotionOf(0, base.next, t2, y2);
-    const float w = Mathf::Clamp01(base.duration > 0 ? base.elapsed / base.duration : 1);
+    const float w = MathF::Clamp01(base.duration > 0 ? base.elapsed / base.duration : 1);
     travel = Vector3::LerpUnclamped(travel, t2, w);
-    yaw = Mathf::LerpUnclamped(yaw, y2, w);
+    yaw = MathF::LerpUnclamped(yaw, y2, w);
   }
   if (!ApplyRootMotion(travel, yaw) || gone()) return;
   UpdateMatch();
@@ -908,21 +908,21 @@ void Animator::Update(float deltaTime) {
       const LayerRun& run = layers_[l];
       if (side == 1 && !run.inTransition) break;
       const StatePlay play = side == 0 ? run.current : run.next;
-      if (!Notify(l, play, &StateMachineBehaviour::OnStateUpdate) || gone()) return;
+      if (!Notify(l, play, &StateBehaviour::OnStateUpdate) || gone()) return;
     }
   }
 }
 
 Vector3 Animator::bodyPosition() const {
-  Transform* hips = GetBoneTransform(HumanBodyBones::Hips);
+  Transform* hips = GetBoneTransform(HumanoidBone::Hips);
   return hips ? hips->position() : transform()->position();
 }
 
-bool Animator::isHuman() const { return GetBoneTransform(HumanBodyBones::Hips) != nullptr; }
+bool Animator::isHuman() const { return GetBoneTransform(HumanoidBone::Hips) != nullptr; }
 
-Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
+Transform* Animator::GetBoneTransform(HumanoidBone bone) const {
   const int i = static_cast<int>(bone);
-  if (i < 0 || i >= static_cast<int>(HumanBodyBones::LastBone)) return nullptr;
+  if (i < 0 || i >= static_cast<int>(HumanoidBone::LastBone)) return nullptr;
   ResolveHuman();
   Transform* t = humanBones_[i].Get();
   if (!t) {

@@ -8,8 +8,8 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
-#include "engine/anim/human_body_bones.h"
-#include "engine/anim/state_machine_behaviour.h"
+#include "engine/anim/humanoid_bone.h"
+#include "engine/anim/state_behaviour.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/reflect/asset_ref.h"
@@ -55,7 +55,7 @@ struct MatchTargetWeightMask {
 /// Plays an animator controller on the bones under its object: parameters, layered state machines,
 /// blending, root motion, target matching, animation events and state behaviours. Evaluated each
 /// frame at the animation step, or by hand with Update.
-class Animator : public Behaviour {
+class Animator : public ToggleableComponent {
  public:
   Animator();
   ~Animator() override;
@@ -133,7 +133,7 @@ class Animator : public Behaviour {
   /// Whether a humanoid skeleton (at least the hips) was found under the object.
   bool isHuman() const;
   /// The transform of a humanoid bone, found by name under the object; null when missing.
-  Transform* GetBoneTransform(HumanBodyBones bone) const;
+  Transform* GetBoneTransform(HumanoidBone bone) const;
 
   // Target matching --------------------------------------------------------
   /// Moves the object so `target` reaches the given pose when the base layer's current state reaches
@@ -177,7 +177,7 @@ class Animator : public Behaviour {
     float weight = 1;
     bool entered = false;
     /// Per state: the behaviour instances.
-    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;
+    std::vector<std::vector<std::unique_ptr<StateBehaviour>>> behaviours;
   };
   struct BoundBone {
     Ref<Transform> transform;
@@ -214,7 +214,7 @@ class Animator : public Behaviour {
   bool ConditionsHold(const AnimatorStateTransition& t) const;
   bool FindState(std::string_view name, int& layer, int& state) const;
   // State behaviour calls; false when the animator went away during them.
-  using BehaviourCallback = void (StateMachineBehaviour::*)(Animator*, const AnimatorStateInfo&, int);
+  using BehaviourCallback = void (StateBehaviour::*)(Animator*, const AnimatorStateInfo&, int);
   // Calls one callback of the state's behaviours; false when a callback replaced the state or the animator.
   bool Notify(int layer, const StatePlay& play, BehaviourCallback callback);
   bool Enter(int layer, const StatePlay& play);

@@ -18,7 +18,7 @@ struct Listener {
 };
 
 struct AppState {
-  std::optional<SystemLanguage> languageOverride;
+  std::optional<Language> languageOverride;
   int targetFrameRate = -1;
   std::atomic<bool> quitRequested{false};
   bool focused = true;
@@ -58,24 +58,24 @@ void Notify(bool pause, bool value) {
 
 }  // namespace
 
-SystemLanguage Application::systemLanguage() {
+Language Application::systemLanguage() {
   if (State().languageOverride) return *State().languageOverride;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(var);
-    if (value != nullptr && *value != '\0') return SystemLanguageFromLocale(value);
+    if (value != nullptr && *value != '\0') return LanguageFromLocale(value);
   }
-  return SystemLanguage::Unknown;
+  return Language::Unknown;
 }
 
-void Application::SetLanguageOverride(SystemLanguage language) { State().languageOverride = language; }
+void Application::SetLanguageOverride(Language language) { State().languageOverride = language; }
 
 bool Application::SetLanguageOverride(std::string_view name) {
-  if (auto language = SystemLanguageFromName(name)) {
+  if (auto language = LanguageFromName(name)) {
     State().languageOverride = *language;
     return true;
   }
-  const SystemLanguage fromLocale = SystemLanguageFromLocale(name);
-  if (fromLocale == SystemLanguage::Unknown) {
+  const Language fromLocale = LanguageFromLocale(name);
+  if (fromLocale == Language::Unknown) {
     Log::Error("unknown language '{}'", name);
     return false;
   }

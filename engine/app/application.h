@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/app/system_language.h"
+#include "engine/app/language.h"
 
 namespace engine {
 
@@ -12,9 +12,9 @@ namespace engine {
 class Application {
  public:
   /// The user's language: the override if one is set, else the first non-empty of LC_ALL, LC_MESSAGES, LANG.
-  static SystemLanguage systemLanguage();
+  static Language systemLanguage();
   /// Makes systemLanguage() report this language regardless of the environment.
-  static void SetLanguageOverride(SystemLanguage language);
+  static void SetLanguageOverride(Language language);
   /// Same, by enum name ("Russian") or locale ("ru_RU"); logs an error and keeps the old setting if neither fits.
   static bool SetLanguageOverride(std::string_view name);
   /// Goes back to reading the language from the environment.

@@ -5,7 +5,7 @@
 namespace engine {
 
 /// The ears of the scene; the pause switch and master volume are shared by the whole world.
-class AudioListener : public Behaviour {
+class AudioListener : public ToggleableComponent {
  public:
   /// Whether listener pause is on: sources that do not ignore it hold their place.
   static bool pause();

@@ -17,7 +17,7 @@ class AudioSystem;
 /// times the pitch. A clip whose data is not loaded plays silently: time still advances and it
 /// still ends, so game logic behaves the same. Disabling the source or deactivating its object
 /// stops it; while AudioListener::pause() is on, sources that do not ignore it hold their place.
-class AudioSource : public Behaviour {
+class AudioSource : public ToggleableComponent {
  public:
   explicit AudioSource(std::shared_ptr<AudioClip> clip = nullptr) : clip_(std::move(clip)) {}
 

@@ -3,7 +3,7 @@
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
-#include "engine/reflect/json_utility.h"
+#include "engine/reflect/json_text.h"
 
 namespace engine::detail {
 
@@ -16,7 +16,7 @@ void RegisterDataAssetLoader() {
     }
     Json doc;
     std::string why;
-    if (!JsonUtility::Parse(*text, doc, why)) {
+    if (!JsonText::Parse(*text, doc, why)) {
       Log::Error("{}: {}", file, why);
       return nullptr;
     }

@@ -40,11 +40,11 @@ void Component::DestroyNow() {
   World& world = World::Current();
   if (enabledActive_) {
     enabledActive_ = false;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(this)) world.Unregister(mb);
+    if (auto* mb = dynamic_cast<Behaviour*>(this)) world.Unregister(mb);
     OnDisable();
   }
   destroyed_ = true;
-  if (auto* mb = dynamic_cast<MonoBehaviour*>(this)) world.StopRoutines(mb);
+  if (auto* mb = dynamic_cast<Behaviour*>(this)) world.StopRoutines(mb);
   if (awoken_) OnDestroy();
   gameObject_->RemoveComponent(this);  // frees this
 }
@@ -59,13 +59,13 @@ void Object::DestroyImmediate(Object* obj) {
   obj->DestroyNow();
 }
 
-void Object::DontDestroyOnLoad(Object* obj) {
+void Object::KeepAcrossScenes(Object* obj) {
   GameObject* go = dynamic_cast<GameObject*>(obj);
   if (!go)
     if (auto* c = dynamic_cast<Component*>(obj)) go = c->gameObject();
   if (!go) return;
   if (go->transform()->parent()) {
-    Log::Warning("DontDestroyOnLoad only works for root objects ({})", go->name());
+    Log::Warning("KeepAcrossScenes only works for root objects ({})", go->name());
     return;
   }
   World& world = World::Current();

@@ -74,7 +74,7 @@ class Component : public Object {
 };
 
 /// A component with an enabled flag.
-class Behaviour : public Component {
+class ToggleableComponent : public Component {
  public:
   bool hasEnabledFlag() const override { return true; }
   bool enabled() const { return enabledSelf(); }
@@ -93,7 +93,7 @@ enum CallbackBits : uint32_t {
 };
 
 /// Base of game components: per-frame callbacks, contacts and routines.
-class MonoBehaviour : public Behaviour {
+class Behaviour : public ToggleableComponent {
  public:
   /// Once, before the first Update, in the frame's start phase.
   virtual void Start() {}
@@ -142,15 +142,15 @@ class MonoBehaviour : public Behaviour {
 namespace detail {
 template <class T>
 constexpr uint32_t CallbackMaskOf() {
-  if constexpr (!std::is_base_of_v<MonoBehaviour, T>) {
+  if constexpr (!std::is_base_of_v<Behaviour, T>) {
     return 0;
   } else {
     uint32_t m = 0;
-    if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&MonoBehaviour::Update)>) m |= kCallUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&MonoBehaviour::LateUpdate)>) m |= kCallLateUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&MonoBehaviour::FixedUpdate)>) m |= kCallFixedUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::Start), decltype(&MonoBehaviour::Start)>) m |= kCallStart;
-    if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), decltype(&MonoBehaviour::OnAnimatorMove)>)
+    if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Behaviour::Update)>) m |= kCallUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Behaviour::LateUpdate)>) m |= kCallLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Behaviour::FixedUpdate)>) m |= kCallFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Start), decltype(&Behaviour::Start)>) m |= kCallStart;
+    if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), decltype(&Behaviour::OnAnimatorMove)>)
       m |= kCallAnimatorMove;
     return m;
   }

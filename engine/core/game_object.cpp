@@ -69,7 +69,7 @@ void GameObject::RefreshActive() {
     for (size_t i = 0; i < go->components_.size() && ref; ++i) {
       Component* c = go->components_[i].get();
       if (!now)
-        if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) world.StopRoutines(mb);
+        if (auto* mb = dynamic_cast<Behaviour*>(c)) world.StopRoutines(mb);
       world.RefreshComponent(c);
     }
   }
@@ -83,7 +83,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> comp, uint32_t
   }
   Component* raw = comp.get();
   raw->gameObject_ = this;
-  if (auto* mb = dynamic_cast<MonoBehaviour*>(raw)) mb->callbackMask_ = mask;
+  if (auto* mb = dynamic_cast<Behaviour*>(raw)) mb->callbackMask_ = mask;
   components_.push_back(std::move(comp));
   if (activeInHierarchy_) World::Current().RefreshComponent(raw);
   return raw;
@@ -112,7 +112,7 @@ void GameObject::DestroyNow() {
   for (auto& c : components_) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get())) world.StopRoutines(mb);
+    if (auto* mb = dynamic_cast<Behaviour*>(c.get())) world.StopRoutines(mb);
     if (c->awoken_) c->OnDestroy();
   }
   if (Transform* p = transform_->parent_) {

@@ -40,7 +40,7 @@ class Object {
   /// Stable id for the object's whole life; never reused while it lives.
   ObjectId id() const { return id_; }
   /// A number unique to this object among all objects made in this process.
-  int GetInstanceID() const { return instanceId_; }
+  int instanceId() const { return instanceId_; }
 
   /// Name of the object (for a component, the name of its game object).
   virtual const std::string& name() const { return name_; }
@@ -51,7 +51,7 @@ class Object {
   /// Destroys the object now.
   static void DestroyImmediate(Object* obj);
   /// Moves a game object (or a component's game object) to the scene kept across scene loads.
-  static void DontDestroyOnLoad(Object* obj);
+  static void KeepAcrossScenes(Object* obj);
 
   /// Whether Destroy has been asked for and not carried out yet.
   bool isDestroyRequested() const { return destroyRequested_; }

@@ -63,7 +63,7 @@ Vector3 Random::onUnitSphere() {
 
 Quaternion Random::rotation() {
   // Uniform over rotations (Shoemake).
-  float u1 = Unit(), u2 = Unit() * 2 * Mathf::PI, u3 = Unit() * 2 * Mathf::PI;
+  float u1 = Unit(), u2 = Unit() * 2 * MathF::PI, u3 = Unit() * 2 * MathF::PI;
   float a = std::sqrt(1 - u1), b = std::sqrt(u1);
   return Quaternion(a * std::sin(u2), a * std::cos(u2), b * std::sin(u3), b * std::cos(u3));
 }

@@ -11,7 +11,7 @@ World* World::current_ = nullptr;
 
 World::World() : previous_(current_) {
   current_ = this;
-  keptScene_ = CreateScene("DontDestroyOnLoad").handle;
+  keptScene_ = CreateScene("KeptScene").handle;
   activeScene_ = 0;
 }
 
@@ -175,16 +175,16 @@ void World::RefreshComponent(Component* c) {
   bool want = c->enabled_ && go->activeInHierarchy_ && !c->destroyed_ && !go->destroyed_;
   if (want && !c->enabledActive_) {
     c->enabledActive_ = true;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) Register(mb);
+    if (auto* mb = dynamic_cast<Behaviour*>(c)) Register(mb);
     c->OnEnable();
   } else if (!want && c->enabledActive_) {
     c->enabledActive_ = false;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) Unregister(mb);
+    if (auto* mb = dynamic_cast<Behaviour*>(c)) Unregister(mb);
     c->OnDisable();
   }
 }
 
-void World::Register(MonoBehaviour* mb) {
+void World::Register(Behaviour* mb) {
   uint32_t m = mb->callbackMask_;
   if (m & kCallUpdate) {
     mb->updateSlot_ = static_cast<int>(updates_.size());
@@ -200,12 +200,12 @@ void World::Register(MonoBehaviour* mb) {
   }
   if (!mb->started_ && !mb->startQueued_) {
     mb->startQueued_ = true;
-    startQueue_.push_back(Ref<MonoBehaviour>(mb));
+    startQueue_.push_back(Ref<Behaviour>(mb));
   }
 }
 
-void World::Unregister(MonoBehaviour* mb) {
-  auto drop = [](std::vector<MonoBehaviour*>& list, int& slot, int& holes) {
+void World::Unregister(Behaviour* mb) {
+  auto drop = [](std::vector<Behaviour*>& list, int& slot, int& holes) {
     if (slot >= 0) {
       list[slot] = nullptr;
       slot = -1;
@@ -217,7 +217,7 @@ void World::Unregister(MonoBehaviour* mb) {
   drop(fixeds_, mb->fixedSlot_, fixedHoles_);
 }
 
-void World::StopRoutines(MonoBehaviour* mb) {
+void World::StopRoutines(Behaviour* mb) {
   if (mb->hostedRoutines > 0 && routineRunner_) routineRunner_->StopAllOn(mb);
 }
 
@@ -240,11 +240,11 @@ void World::RequestDestroy(Object* obj, float delay) {
 // Frame -------------------------------------------------------------------------
 
 template <class F>
-void World::RunList(std::vector<MonoBehaviour*>& list, int& holes, int MonoBehaviour::*slot, F&& call) {
+void World::RunList(std::vector<Behaviour*>& list, int& holes, int Behaviour::*slot, F&& call) {
   // Behaviours added during the pass wait for the next frame.
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    MonoBehaviour* mb = list[i];
+    Behaviour* mb = list[i];
     if (mb && mb->started_) call(mb);
   }
   if (holes > 0 && holes * 2 >= static_cast<int>(list.size())) {
@@ -261,10 +261,10 @@ void World::RunList(std::vector<MonoBehaviour*>& list, int& holes, int MonoBehav
 }
 
 void World::RunStartPhase() {
-  std::vector<Ref<MonoBehaviour>> queue;
+  std::vector<Ref<Behaviour>> queue;
   queue.swap(startQueue_);
   for (auto& ref : queue) {
-    MonoBehaviour* mb = ref.Get();
+    Behaviour* mb = ref.Get();
     if (!mb) continue;
     mb->startQueued_ = false;
     if (mb->started_) continue;
@@ -304,7 +304,7 @@ void World::RunFrame(float unscaledDeltaTime) {
       t.fixedTime += t.fixedDeltaTime;
       t.fixedUnscaledTime += t.timeScale > 0 ? t.fixedDeltaTime / t.timeScale : 0;
       t.inFixedStep = true;
-      RunList(fixeds_, fixedHoles_, &MonoBehaviour::fixedSlot_, [](MonoBehaviour* mb) { mb->FixedUpdate(); });
+      RunList(fixeds_, fixedHoles_, &Behaviour::fixedSlot_, [](Behaviour* mb) { mb->FixedUpdate(); });
       RunHooks(FramePhase::FixedRoutines);
       RunHooks(FramePhase::PhysicsStep);
       t.inFixedStep = false;
@@ -313,10 +313,10 @@ void World::RunFrame(float unscaledDeltaTime) {
 
   RunHooks(FramePhase::InputPoll);
   RunStartPhase();
-  RunList(updates_, updateHoles_, &MonoBehaviour::updateSlot_, [](MonoBehaviour* mb) { mb->Update(); });
+  RunList(updates_, updateHoles_, &Behaviour::updateSlot_, [](Behaviour* mb) { mb->Update(); });
   RunHooks(FramePhase::Routines);
   RunHooks(FramePhase::Animation);
-  RunList(lates_, lateHoles_, &MonoBehaviour::lateSlot_, [](MonoBehaviour* mb) { mb->LateUpdate(); });
+  RunList(lates_, lateHoles_, &Behaviour::lateSlot_, [](Behaviour* mb) { mb->LateUpdate(); });
   RunHooks(FramePhase::EndOfFrame);
   ProcessDestroyQueue();
   current_ = saved ? saved : this;
@@ -324,32 +324,32 @@ void World::RunFrame(float unscaledDeltaTime) {
 
 // Application notices -------------------------------------------------------------
 
-void World::ForEachBehaviour(const std::function<void(MonoBehaviour*)>& fn) {
-  std::vector<Ref<MonoBehaviour>> all;
+void World::ForEachBehaviour(const std::function<void(Behaviour*)>& fn) {
+  std::vector<Ref<Behaviour>> all;
   for (auto& s : scenes_)
     for (GameObject* root : s->roots)
       root->transform()->VisitDepthFirst([&](Transform* t) {
         for (auto& c : t->gameObject()->components())
-          if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get())) all.emplace_back(mb);
+          if (auto* mb = dynamic_cast<Behaviour*>(c.get())) all.emplace_back(mb);
       });
   for (auto& r : all)
-    if (MonoBehaviour* mb = r.Get()) fn(mb);
+    if (Behaviour* mb = r.Get()) fn(mb);
 }
 
 void World::NotifyApplicationPause(bool paused) {
-  ForEachBehaviour([&](MonoBehaviour* mb) {
+  ForEachBehaviour([&](Behaviour* mb) {
     if (mb->isActiveAndEnabled()) mb->OnApplicationPause(paused);
   });
 }
 
 void World::NotifyApplicationFocus(bool focused) {
-  ForEachBehaviour([&](MonoBehaviour* mb) {
+  ForEachBehaviour([&](Behaviour* mb) {
     if (mb->isActiveAndEnabled()) mb->OnApplicationFocus(focused);
   });
 }
 
 void World::NotifyApplicationQuit() {
-  ForEachBehaviour([&](MonoBehaviour* mb) {
+  ForEachBehaviour([&](Behaviour* mb) {
     if (mb->isActiveAndEnabled()) mb->OnApplicationQuit();
   });
 }

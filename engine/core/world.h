@@ -27,7 +27,7 @@ enum class FramePhase {
 class RoutineRunner {
  public:
   virtual ~RoutineRunner() = default;
-  virtual void StopAllOn(MonoBehaviour* host) = 0;
+  virtual void StopAllOn(Behaviour* host) = 0;
 };
 
 /// Engine system state kept per world (physics world, routine runner, input and so on).
@@ -103,7 +103,7 @@ class World {
   void SetRoutineRunner(RoutineRunner* runner) { routineRunner_ = runner; }
 
   /// Calls `fn` on every live behaviour of every loaded object (for application notices).
-  void ForEachBehaviour(const std::function<void(MonoBehaviour*)>& fn);
+  void ForEachBehaviour(const std::function<void(Behaviour*)>& fn);
   /// Sends pause, focus and quit notices to every enabled behaviour.
   void NotifyApplicationPause(bool paused);
   void NotifyApplicationFocus(bool focused);
@@ -143,13 +143,13 @@ class World {
 
   // Brings a component's enabled state in line with its flags, running Awake/OnEnable/OnDisable.
   void RefreshComponent(Component* c);
-  void Register(MonoBehaviour* mb);
-  void Unregister(MonoBehaviour* mb);
-  void StopRoutines(MonoBehaviour* mb);
+  void Register(Behaviour* mb);
+  void Unregister(Behaviour* mb);
+  void StopRoutines(Behaviour* mb);
   void RequestDestroy(Object* obj, float delay);
   void RunStartPhase();
   template <class F>
-  void RunList(std::vector<MonoBehaviour*>& list, int& holes, int MonoBehaviour::*slot, F&& call);
+  void RunList(std::vector<Behaviour*>& list, int& holes, int Behaviour::*slot, F&& call);
   void ProcessDestroyQueue();
 
   static World* current_;
@@ -160,9 +160,9 @@ class World {
   int activeScene_ = 0;
   int keptScene_ = 0;
 
-  std::vector<MonoBehaviour*> updates_, lates_, fixeds_;
+  std::vector<Behaviour*> updates_, lates_, fixeds_;
   int updateHoles_ = 0, lateHoles_ = 0, fixedHoles_ = 0;
-  std::vector<Ref<MonoBehaviour>> startQueue_;
+  std::vector<Ref<Behaviour>> startQueue_;
   std::vector<PendingDestroy> pendingDestroy_;
 
   std::vector<std::shared_ptr<Hook>> hooks_[static_cast<int>(FramePhase::Count)];

@@ -92,7 +92,7 @@ void ParticleSystem::EmitOne() {
         const Vector2 disc = Random::insideUnitCircle();
         pos = Vector3(disc.x, disc.y, 0) * shape_.radius;
         // Directions spread with the distance from the axis, up to the half-angle at the rim.
-        const float spread = std::tan(Mathf::Clamp(shape_.angle, 0.0f, 89.9f) * Mathf::Deg2Rad);
+        const float spread = std::tan(MathF::Clamp(shape_.angle, 0.0f, 89.9f) * MathF::Deg2Rad);
         dir = Vector3(disc.x * spread, disc.y * spread, 1).normalized();
         break;
       }
@@ -188,7 +188,7 @@ void ParticleSystem::Collide(Particle& p, const Vector3& worldFrom, const Vector
   RaycastHit hit;
   // The ray reaches a skin past the step, so a step that ends exactly on a surface still hits it.
   if (!Physics::Raycast(worldFrom, step / length, hit, length + kSurfaceSkin, collision_.collidesWith,
-                        QueryTriggerInteraction::Ignore))
+                        TriggerPolicy::Ignore))
     return;
 
   const Vector3 worldVelocity = ToWorldDirection(p.velocity);
@@ -205,8 +205,8 @@ void ParticleSystem::Collide(Particle& p, const Vector3& worldFrom, const Vector
   // Reflect the normal part of the velocity, keep `bounce` of it, then lose `dampen` of the speed.
   const float normalSpeed = Vector3::Dot(worldVelocity, hit.normal);
   Vector3 tangent = worldVelocity - hit.normal * normalSpeed;
-  Vector3 bounced = tangent - hit.normal * normalSpeed * Mathf::Clamp01(collision_.bounce);
-  bounced *= 1.0f - Mathf::Clamp01(collision_.dampen);
+  Vector3 bounced = tangent - hit.normal * normalSpeed * MathF::Clamp01(collision_.bounce);
+  bounced *= 1.0f - MathF::Clamp01(collision_.dampen);
   const Vector3 worldPos = hit.point + hit.normal * kSurfaceSkin;
   p.velocity = ToSimulationDirection(bounced);
   p.position = main_.simulationSpace == ParticleSystemSimulationSpace::World
@@ -249,10 +249,10 @@ void ParticleSystem::SendCollisionMessages() {
   for (const HitGroup& g : hits_) others.push_back(g.other);
   for (const Ref<GameObject>& otherRef : others) {
     auto send = [](GameObject* receiver, GameObject* argument) {
-      std::vector<Ref<MonoBehaviour>> targets;
-      for (MonoBehaviour* mb : receiver->GetComponents<MonoBehaviour>()) targets.emplace_back(mb);
+      std::vector<Ref<Behaviour>> targets;
+      for (Behaviour* mb : receiver->GetComponents<Behaviour>()) targets.emplace_back(mb);
       for (const auto& t : targets)
-        if (MonoBehaviour* mb = t.Get(); mb && mb->isActiveAndEnabled()) mb->OnParticleCollision(argument);
+        if (Behaviour* mb = t.Get(); mb && mb->isActiveAndEnabled()) mb->OnParticleCollision(argument);
     };
     GameObject* me = self.Get();
     GameObject* other = otherRef.Get();

@@ -127,8 +127,8 @@ struct ParticleCollisionEvent {
 /// FramePhase::Animation by the scaled frame time; random choices come from engine::Random, so a
 /// seeded run repeats exactly.
 ///
-/// With collisions on, each step's hits are grouped by the object hit: every MonoBehaviour of the
-/// system's object receives OnParticleCollision(hit object) and every MonoBehaviour of the hit
+/// With collisions on, each step's hits are grouped by the object hit: every Behaviour of the
+/// system's object receives OnParticleCollision(hit object) and every Behaviour of the hit
 /// object receives OnParticleCollision(system's object), once per object and step. In those calls
 /// GetCollisionEvents lists that step's hits with the object, one per particle hit.
 class ParticleSystem : public Component {

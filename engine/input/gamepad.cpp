@@ -90,8 +90,8 @@ bool Gamepad::ReadValue<bool>(std::string_view control) const {
 }
 
 void Gamepad::SetMotorSpeeds(float lowFrequency, float highFrequency) {
-  lowMotor_ = Mathf::Clamp01(lowFrequency);
-  highMotor_ = Mathf::Clamp01(highFrequency);
+  lowMotor_ = MathF::Clamp01(lowFrequency);
+  highMotor_ = MathF::Clamp01(highFrequency);
 }
 
 void Gamepad::Apply(const InputEvent& event) {
@@ -117,7 +117,7 @@ void Gamepad::Apply(const InputEvent& event) {
       if (IsGamepadVectorControl(event.control)) {
         if (v.magnitude() > 1.0f) v = v.normalized();
       } else {
-        v = Vector2(Mathf::Clamp01(v.x), 0.0f);
+        v = Vector2(MathF::Clamp01(v.x), 0.0f);
       }
       pad->values_[static_cast<size_t>(event.control)] = v;
       s.current = pad;

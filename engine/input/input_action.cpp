@@ -313,21 +313,21 @@ bool InputActionMap::enabled() const {
   return !actions_.empty() && std::all_of(actions_.begin(), actions_.end(), [](const auto& a) { return a->enabled(); });
 }
 
-// ---- InputActionAsset ----
+// ---- InputActionSet ----
 
-InputActionMap* InputActionAsset::AddActionMap(std::string mapName) {
+InputActionMap* InputActionSet::AddActionMap(std::string mapName) {
   maps_.push_back(std::make_unique<InputActionMap>(std::move(mapName)));
   return maps_.back().get();
 }
 
-InputActionMap* InputActionAsset::FindActionMap(std::string_view mapName) const {
+InputActionMap* InputActionSet::FindActionMap(std::string_view mapName) const {
   for (const auto& m : maps_) {
     if (m->name() == mapName) return m.get();
   }
   return nullptr;
 }
 
-InputAction* InputActionAsset::FindAction(std::string_view nameOrPath) const {
+InputAction* InputActionSet::FindAction(std::string_view nameOrPath) const {
   const auto slash = nameOrPath.find('/');
   if (slash != std::string_view::npos) {
     const InputActionMap* map = FindActionMap(nameOrPath.substr(0, slash));
@@ -339,11 +339,11 @@ InputAction* InputActionAsset::FindAction(std::string_view nameOrPath) const {
   return nullptr;
 }
 
-void InputActionAsset::Enable() {
+void InputActionSet::Enable() {
   for (const auto& m : maps_) m->Enable();
 }
 
-void InputActionAsset::Disable() {
+void InputActionSet::Disable() {
   for (const auto& m : maps_) m->Disable();
 }
 
@@ -420,7 +420,7 @@ void ReadActionJson(const json& item, InputActionMap& map, std::string_view wher
 
 }  // namespace
 
-std::shared_ptr<InputActionAsset> InputActionAsset::Parse(std::string_view jsonText, std::string_view sourceName) {
+std::shared_ptr<InputActionSet> InputActionSet::Parse(std::string_view jsonText, std::string_view sourceName) {
   json root;
   try {
     root = json::parse(jsonText);
@@ -432,7 +432,7 @@ std::shared_ptr<InputActionAsset> InputActionAsset::Parse(std::string_view jsonT
     Log::Error("{}: an input action asset must be an object with a 'maps' array", sourceName);
     return nullptr;
   }
-  auto asset = std::make_shared<InputActionAsset>();
+  auto asset = std::make_shared<InputActionSet>();
   if (auto it = root.find("name"); it != root.end() && it->is_string()) asset->name = it->get<std::string>();
   for (const auto& m : root["maps"]) {
     if (!m.is_object() || !m.contains("name") || !m["name"].is_string()) {
@@ -452,7 +452,7 @@ std::shared_ptr<InputActionAsset> InputActionAsset::Parse(std::string_view jsonT
   return asset;
 }
 
-std::shared_ptr<InputActionAsset> InputActionAsset::LoadFile(const std::string& path) {
+std::shared_ptr<InputActionSet> InputActionSet::LoadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     Log::Error("{}: can't open input action asset", path);

@@ -153,7 +153,7 @@ class InputActionMap {
 ///   { "name": "Controls", "maps": [ { "name": "Player", "actions": [
 ///     { "name": "Move", "type": "Value", "bindings": [ "<Gamepad>/leftStick",
 ///       { "composite": "2DVector", "up": "<Keyboard>/w", "down": "<Keyboard>/s", "left": "<Keyboard>/a", "right": "<Keyboard>/d" } ] } ] } ] }
-class InputActionAsset {
+class InputActionSet {
  public:
   std::string name;
 
@@ -170,9 +170,9 @@ class InputActionAsset {
 
   /// Reads asset text; sourceName names it in log lines. Null (and an error logged) when the text is
   /// malformed; a bad action or binding is logged and skipped.
-  static std::shared_ptr<InputActionAsset> Parse(std::string_view jsonText, std::string_view sourceName);
+  static std::shared_ptr<InputActionSet> Parse(std::string_view jsonText, std::string_view sourceName);
   /// Reads an asset file; null (and an error naming the file) if it can't be read or parsed.
-  static std::shared_ptr<InputActionAsset> LoadFile(const std::string& path);
+  static std::shared_ptr<InputActionSet> LoadFile(const std::string& path);
 
  private:
   std::vector<std::unique_ptr<InputActionMap>> maps_;

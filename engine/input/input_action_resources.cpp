@@ -6,8 +6,8 @@
 namespace engine {
 
 void RegisterInputActionLoader() {
-  Resources::RegisterLoader<InputActionAsset>(
-      ".actions.json", [](const std::string&, const std::string& file) { return InputActionAsset::LoadFile(file); });
+  Resources::RegisterLoader<InputActionSet>(
+      ".actions.json", [](const std::string&, const std::string& file) { return InputActionSet::LoadFile(file); });
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-/// Lets Resources load InputActionAsset from "*.actions.json" files (Resources::Load<InputActionAsset>("Input/Controls")).
+/// Lets Resources load InputActionSet from "*.actions.json" files (Resources::Load<InputActionSet>("Input/Controls")).
 void RegisterInputActionLoader();
 
 }  // namespace engine

@@ -3,5 +3,5 @@
 // Locales, string tables and the localization settings.
 #include "engine/l10n/locale.h"
 #include "engine/l10n/localization_settings.h"
-#include "engine/l10n/localized_string_database.h"
+#include "engine/l10n/string_table_database.h"
 #include "engine/l10n/string_table.h"

@@ -155,7 +155,7 @@ bool LocalizationSettings::SetSelectedLocale(const Locale& locale) {
 
 Event<const Locale&>& LocalizationSettings::selectedLocaleChanged() { return State().selectedChanged; }
 
-LocalizedStringDatabase& LocalizationSettings::StringDatabase() { return State().database; }
+StringTableDatabase& LocalizationSettings::StringDatabase() { return State().database; }
 
 const std::filesystem::path& LocalizationSettings::contentRoot() { return ContentRootSlot(); }
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/event.h"
 #include "engine/l10n/locale.h"
-#include "engine/l10n/localized_string_database.h"
+#include "engine/l10n/string_table_database.h"
 #include "engine/routine/async_operation.h"
 
 namespace engine {
@@ -33,7 +33,7 @@ class LocalizationSettings {
   /// Raised with the newly selected locale.
   static Event<const Locale&>& selectedLocaleChanged();
   /// The string tables.
-  static LocalizedStringDatabase& StringDatabase();
+  static StringTableDatabase& StringDatabase();
 
   /// The folder content is read from: SANDBOX_CONTENT_DIR, else ./content, unless set.
   static const std::filesystem::path& contentRoot();

@@ -11,7 +11,7 @@
 #include "engine/core/event.h"
 #include "engine/core/world.h"
 #include "engine/l10n/locale.h"
-#include "engine/l10n/localized_string_database.h"
+#include "engine/l10n/string_table_database.h"
 #include "engine/routine/worker_pool.h"
 
 namespace engine::detail {
@@ -50,7 +50,7 @@ class LocalizationState : public WorldModule {
   /// Raised with the newly selected locale.
   Event<const Locale&> selectedChanged;
   /// The string tables of this world.
-  LocalizedStringDatabase database;
+  StringTableDatabase database;
 
  private:
   struct Pending {

@@ -32,7 +32,7 @@ struct Color {
   }
 
   constexpr float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
-  constexpr float maxColorComponent() const { return Mathf::Max(Mathf::Max(r, g), b); }
+  constexpr float maxColorComponent() const { return MathF::Max(MathF::Max(r, g), b); }
 
   friend constexpr Color operator+(Color x, Color y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
   friend constexpr Color operator-(Color x, Color y) { return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a}; }
@@ -51,7 +51,7 @@ struct Color {
   friend constexpr bool operator!=(Color x, Color y) { return !(x == y); }
 
   static constexpr Color LerpUnclamped(Color x, Color y, float t) { return x + (y - x) * t; }
-  static constexpr Color Lerp(Color x, Color y, float t) { return LerpUnclamped(x, y, Mathf::Clamp01(t)); }
+  static constexpr Color Lerp(Color x, Color y, float t) { return LerpUnclamped(x, y, MathF::Clamp01(t)); }
 };
 
 struct Color32 {
@@ -75,15 +75,15 @@ struct Color32 {
 
   /// Component-wise byte lerp (t clamped), rounded like the float conversion.
   static Color32 Lerp(Color32 x, Color32 y, float t) {
-    t = Mathf::Clamp01(t);
+    t = MathF::Clamp01(t);
     auto ch = [t](std::uint8_t p, std::uint8_t q) {
-      return static_cast<std::uint8_t>(Mathf::RoundToInt(p + (q - p) * t));
+      return static_cast<std::uint8_t>(MathF::RoundToInt(p + (q - p) * t));
     };
     return {ch(x.r, y.r), ch(x.g, y.g), ch(x.b, y.b), ch(x.a, y.a)};
   }
 
  private:
-  static std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(Mathf::RoundToInt(Mathf::Clamp01(v) * 255.0f)); }
+  static std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(MathF::RoundToInt(MathF::Clamp01(v) * 255.0f)); }
 };
 
 inline constexpr Color Color::white{1.0f, 1.0f, 1.0f, 1.0f};

@@ -1,6 +1,6 @@
 #pragma once
 
-// Scalar math helpers in the style of a commercial engine's Mathf.
+// Scalar math helpers in the style of a commercial engine's MathF.
 // Angles are in degrees unless a function says otherwise.
 
 #include <cmath>
@@ -8,7 +8,7 @@
 
 namespace engine {
 
-struct Mathf {
+struct MathF {
   static constexpr float PI = 3.14159265358979323846f;
   static constexpr float Deg2Rad = PI / 180.0f;
   static constexpr float Rad2Deg = 180.0f / PI;

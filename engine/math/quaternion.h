@@ -45,7 +45,7 @@ struct Quaternion {
   }
   /// Same rotation: |dot| > 1 - 1e-6 (q and -q compare equal; the tolerance is about 0.16 degrees).
   friend constexpr bool operator==(Quaternion a, Quaternion b) {
-    return Mathf::Abs(Dot(a, b)) > 1.0f - 1e-6f;
+    return MathF::Abs(Dot(a, b)) > 1.0f - 1e-6f;
   }
   friend constexpr bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }
 
@@ -63,10 +63,10 @@ struct Quaternion {
   static Quaternion FromToRotation(Vector3 from, Vector3 to);
   static Quaternion Inverse(Quaternion q);
   /// Spherical interpolation along the short arc, t clamped to [0,1].
-  static Quaternion Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static Quaternion Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, MathF::Clamp01(t)); }
   static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
   /// Normalised linear interpolation along the short arc, t clamped to [0,1].
-  static Quaternion Lerp(Quaternion a, Quaternion b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static Quaternion Lerp(Quaternion a, Quaternion b, float t) { return LerpUnclamped(a, b, MathF::Clamp01(t)); }
   static Quaternion LerpUnclamped(Quaternion a, Quaternion b, float t);
   /// Angle in degrees [0, 180] of the rotation between a and b.
   static float Angle(Quaternion a, Quaternion b);

@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-// Mathf::SmoothDamp for vectors: the spring acts on the offset, whose length is clamped to maxSpeed * smoothTime.
+// MathF::SmoothDamp for vectors: the spring acts on the offset, whose length is clamped to maxSpeed * smoothTime.
 template <class V>
 V SmoothDampImpl(V current, V target, V& velocity, float smoothTime, float maxSpeed, float deltaTime) {
   if (!(deltaTime > 0.0f)) return current;
@@ -39,7 +39,7 @@ float Vector2::SignedAngle(Vector2 from, Vector2 to) {
   const float cross = from.x * to.y - from.y * to.x;
   const float dot = Dot(from, to);
   if (from.sqrMagnitude() < 1e-30f || to.sqrMagnitude() < 1e-30f) return 0.0f;
-  return std::atan2(cross, dot) * Mathf::Rad2Deg;
+  return std::atan2(cross, dot) * MathF::Rad2Deg;
 }
 
 Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity, float smoothTime,
@@ -50,7 +50,7 @@ Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVel
 float Vector3::Angle(Vector3 from, Vector3 to) {
   if (from.sqrMagnitude() < 1e-30f || to.sqrMagnitude() < 1e-30f) return 0.0f;
   // atan2 of |cross| and dot stays accurate for small and near-180 angles, unlike acos.
-  return std::atan2(Cross(from, to).magnitude(), Dot(from, to)) * Mathf::Rad2Deg;
+  return std::atan2(Cross(from, to).magnitude(), Dot(from, to)) * MathF::Rad2Deg;
 }
 
 float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
@@ -69,8 +69,8 @@ Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t) {
   if (lenA < 1e-6f || lenB < 1e-6f) return LerpUnclamped(a, b, t);
   const Vector3 dirA = a / lenA;
   const Vector3 dirB = b / lenB;
-  const float dot = Mathf::Clamp(Dot(dirA, dirB), -1.0f, 1.0f);
-  const float length = Mathf::LerpUnclamped(lenA, lenB, t);
+  const float dot = MathF::Clamp(Dot(dirA, dirB), -1.0f, 1.0f);
+  const float length = MathF::LerpUnclamped(lenA, lenB, t);
   if (dot > 0.9999995f) return LerpUnclamped(dirA, dirB, t).normalized() * length;
   // Unit vector perpendicular to dirA in the plane towards dirB (any perpendicular if opposite).
   Vector3 perp = dirB - dirA * dot;

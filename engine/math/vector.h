@@ -61,7 +61,7 @@ struct Vector2 {
   static constexpr float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
   static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
   static constexpr Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
-  static constexpr Vector2 Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static constexpr Vector2 Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, MathF::Clamp01(t)); }
   static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
     const Vector2 d = target - current;
     const float sq = d.sqrMagnitude();
@@ -73,8 +73,8 @@ struct Vector2 {
   /// Angle in degrees, positive when `to` is counter-clockwise from `from` (x right, y up), in [-180, 180].
   static float SignedAngle(Vector2 from, Vector2 to);
   static constexpr Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-  static constexpr Vector2 Min(Vector2 a, Vector2 b) { return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y)}; }
-  static constexpr Vector2 Max(Vector2 a, Vector2 b) { return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y)}; }
+  static constexpr Vector2 Min(Vector2 a, Vector2 b) { return {MathF::Min(a.x, b.x), MathF::Min(a.y, b.y)}; }
+  static constexpr Vector2 Max(Vector2 a, Vector2 b) { return {MathF::Max(a.x, b.x), MathF::Max(a.y, b.y)}; }
   static constexpr Vector2 Reflect(Vector2 dir, Vector2 normal) { return dir - 2.0f * Dot(normal, dir) * normal; }
   static constexpr Vector2 Perpendicular(Vector2 v) { return {-v.y, v.x}; }
   static Vector2 ClampMagnitude(Vector2 v, float maxLength) {
@@ -139,7 +139,7 @@ struct Vector3 {
   }
   static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
   static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-  static constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, MathF::Clamp01(t)); }
   static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
     const Vector3 d = target - current;
     const float sq = d.sqrMagnitude();
@@ -162,10 +162,10 @@ struct Vector3 {
   static constexpr Vector3 Reflect(Vector3 dir, Vector3 normal) { return dir - 2.0f * Dot(normal, dir) * normal; }
   static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   static constexpr Vector3 Min(Vector3 a, Vector3 b) {
-    return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z)};
+    return {MathF::Min(a.x, b.x), MathF::Min(a.y, b.y), MathF::Min(a.z, b.z)};
   }
   static constexpr Vector3 Max(Vector3 a, Vector3 b) {
-    return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z)};
+    return {MathF::Max(a.x, b.x), MathF::Max(a.y, b.y), MathF::Max(a.z, b.z)};
   }
   static Vector3 ClampMagnitude(Vector3 v, float maxLength) {
     const float sq = v.sqrMagnitude();
@@ -173,11 +173,11 @@ struct Vector3 {
     return v;
   }
   static Vector3 Normalize(Vector3 v) { return v.normalized(); }
-  /// Critically damped spring (see Mathf::SmoothDamp); never overshoots, speed limited to about maxSpeed.
+  /// Critically damped spring (see MathF::SmoothDamp); never overshoots, speed limited to about maxSpeed.
   static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
                             float maxSpeed, float deltaTime);
   /// Rotates the direction of a towards b spherically and interpolates the length linearly; t clamped.
-  static Vector3 Slerp(Vector3 a, Vector3 b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static Vector3 Slerp(Vector3 a, Vector3 b, float t) { return SlerpUnclamped(a, b, MathF::Clamp01(t)); }
   static Vector3 SlerpUnclamped(Vector3 a, Vector3 b, float t);
 };
 
@@ -228,7 +228,7 @@ struct Vector4 {
   static constexpr float Dot(Vector4 a, Vector4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
   static float Distance(Vector4 a, Vector4 b) { return (a - b).magnitude(); }
   static constexpr Vector4 LerpUnclamped(Vector4 a, Vector4 b, float t) { return a + (b - a) * t; }
-  static constexpr Vector4 Lerp(Vector4 a, Vector4 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static constexpr Vector4 Lerp(Vector4 a, Vector4 b, float t) { return LerpUnclamped(a, b, MathF::Clamp01(t)); }
   static Vector4 MoveTowards(Vector4 current, Vector4 target, float maxDistanceDelta) {
     const Vector4 d = target - current;
     const float sq = d.sqrMagnitude();
@@ -242,10 +242,10 @@ struct Vector4 {
   }
   static constexpr Vector4 Scale(Vector4 a, Vector4 b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
   static constexpr Vector4 Min(Vector4 a, Vector4 b) {
-    return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z), Mathf::Min(a.w, b.w)};
+    return {MathF::Min(a.x, b.x), MathF::Min(a.y, b.y), MathF::Min(a.z, b.z), MathF::Min(a.w, b.w)};
   }
   static constexpr Vector4 Max(Vector4 a, Vector4 b) {
-    return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z), Mathf::Max(a.w, b.w)};
+    return {MathF::Max(a.x, b.x), MathF::Max(a.y, b.y), MathF::Max(a.z, b.z), MathF::Max(a.w, b.w)};
   }
 };
 

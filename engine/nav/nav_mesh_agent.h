@@ -17,7 +17,7 @@ struct AgentState;
 /// Moves its object over the navigation mesh towards a destination.
 /// Agents step once a frame after Update and the routines (FramePhase::Routines, order 100), using
 /// Time::deltaTime(). Paths are found at once, so pathPending is always false. Agents do not avoid each other.
-class NavMeshAgent : public Behaviour {
+class NavMeshAgent : public ToggleableComponent {
  public:
   NavMeshAgent();
   ~NavMeshAgent() override;

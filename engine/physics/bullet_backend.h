@@ -73,7 +73,7 @@ struct ColliderRecord {
   /// World matrix of the collider transform when placed in a compound of another transform.
   Matrix4x4 seenMatrix;
   float volume = 1;
-  std::vector<Ref<MonoBehaviour>> receivers;
+  std::vector<Ref<Behaviour>> receivers;
   size_t receiverStamp = static_cast<size_t>(-1);
 };
 
@@ -89,7 +89,7 @@ struct BodyRecord {
   bool hasMovePosition = false, hasMoveRotation = false, movedByTarget = false;
   Vector3 movePosition;
   Quaternion moveRotation;
-  std::vector<Ref<MonoBehaviour>> receivers;
+  std::vector<Ref<Behaviour>> receivers;
   size_t receiverStamp = static_cast<size_t>(-1);
 };
 

@@ -26,7 +26,7 @@ struct PhysicsSettings {
   float sleepThreshold = 0.005f;
   /// Relative speed below which contacts do not bounce.
   float bounceThreshold = 2.0f;
-  /// Whether queries hit triggers under QueryTriggerInteraction::UseGlobal.
+  /// Whether queries hit triggers under TriggerPolicy::UseGlobal.
   bool queriesHitTriggers = true;
   /// Whether queries see transforms moved since the last step.
   bool autoSyncTransforms = false;
@@ -79,44 +79,44 @@ class Physics {
 
   static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                       int layerMask = kDefaultRaycastLayers,
-                      QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                      TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                       int layerMask = kDefaultRaycastLayers,
-                      QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                      TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
                       int layerMask = kDefaultRaycastLayers,
-                      QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                      TriggerPolicy qti = TriggerPolicy::UseGlobal);
   /// Every collider along the ray once, nearest first.
   static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                                             int layerMask = kDefaultRaycastLayers,
-                                            QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                                            TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
                                             int layerMask = kDefaultRaycastLayers,
-                                            QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                                            TriggerPolicy qti = TriggerPolicy::UseGlobal);
   /// Sweeps a sphere; colliders it overlaps at the start are not reported.
   static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
                          float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
-                         QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                         TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = kInfinity,
                          int layerMask = kDefaultRaycastLayers,
-                         QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                         TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                                float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
-                                               QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                                               TriggerPolicy qti = TriggerPolicy::UseGlobal);
   /// Sweeps a capsule whose cap centres are point1 and point2.
   static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
                           float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
-                          QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                          TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static std::vector<RaycastHit> CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
                                                 float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
-                                                QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                                                TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = kAllLayers,
-                                              QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                                              TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents,
                                            Quaternion orientation = Quaternion::identity, int layerMask = kAllLayers,
-                                           QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                                           TriggerPolicy qti = TriggerPolicy::UseGlobal);
   static bool CheckSphere(Vector3 position, float radius, int layerMask = kDefaultRaycastLayers,
-                          QueryTriggerInteraction qti = QueryTriggerInteraction::UseGlobal);
+                          TriggerPolicy qti = TriggerPolicy::UseGlobal);
   /// Whether two colliders placed at the given poses overlap; if so the direction and distance that
   /// move A out of B.
   static bool ComputePenetration(const Collider* colliderA, Vector3 positionA, Quaternion rotationA,

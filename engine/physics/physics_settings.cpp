@@ -24,7 +24,7 @@ PhysicsWorld::Impl* FindImpl() {
 }
 
 uint64_t PhysicsPairKey(const Collider* a, const Collider* b) {
-  uint32_t x = static_cast<uint32_t>(a->GetInstanceID()), y = static_cast<uint32_t>(b->GetInstanceID());
+  uint32_t x = static_cast<uint32_t>(a->instanceId()), y = static_cast<uint32_t>(b->instanceId());
   if (x > y) std::swap(x, y);
   return (static_cast<uint64_t>(x) << 32) | y;
 }
@@ -37,7 +37,7 @@ bool PhysicsIgnored(const Collider* a, const Collider* b) {
 void PhysicsForgetIgnores(const Collider* c) {
   auto& m = Globals().ignoredPairs;
   if (m.empty()) return;
-  const uint32_t id = static_cast<uint32_t>(c->GetInstanceID());
+  const uint32_t id = static_cast<uint32_t>(c->instanceId());
   for (auto it = m.begin(); it != m.end();) {
     if (static_cast<uint32_t>(it->first >> 32) == id || static_cast<uint32_t>(it->first) == id) it = m.erase(it);
     else ++it;

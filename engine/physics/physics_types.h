@@ -43,7 +43,7 @@ enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, Con
 enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
 
 /// Whether a query reports trigger colliders.
-enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+enum class TriggerPolicy { UseGlobal, Ignore, Collide };
 
 /// Which sides of a character capsule touched something during a move.
 enum CollisionFlags : uint32_t {

@@ -64,14 +64,14 @@ int DepthOf(const Transform* t) {
   return d;
 }
 
-// MonoBehaviours of an object, cached until its component list changes size.
-const std::vector<Ref<MonoBehaviour>>& ReceiversOf(GameObject* go, std::vector<Ref<MonoBehaviour>>& cache,
+// Behaviours of an object, cached until its component list changes size.
+const std::vector<Ref<Behaviour>>& ReceiversOf(GameObject* go, std::vector<Ref<Behaviour>>& cache,
                                                    size_t& stamp) {
   if (stamp != go->components().size()) {
     stamp = go->components().size();
     cache.clear();
     for (const auto& c : go->components())
-      if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get())) cache.emplace_back(mb);
+      if (auto* mb = dynamic_cast<Behaviour*>(c.get())) cache.emplace_back(mb);
   }
   return cache;
 }
@@ -715,10 +715,10 @@ void PhysicsWorld::Step(float dt) {
     if (!joint) continue;
     JointRecord* jr = joint->record_;
     if (!jr) continue;
-    std::vector<Ref<MonoBehaviour>> targets;
-    for (MonoBehaviour* mb : joint->gameObject()->GetComponents<MonoBehaviour>()) targets.emplace_back(mb);
+    std::vector<Ref<Behaviour>> targets;
+    for (Behaviour* mb : joint->gameObject()->GetComponents<Behaviour>()) targets.emplace_back(mb);
     for (auto& t : targets)
-      if (MonoBehaviour* mb = t.Get()) mb->OnJointBreak(force);
+      if (Behaviour* mb = t.Get()) mb->OnJointBreak(force);
     if (Joint* still = ref.Get()) Object::DestroyImmediate(still);
   }
 }
@@ -782,7 +782,7 @@ void PhysicsWorld::Impl::DispatchContacts() {
       for (size_t k = first; k < touches.size(); ++k)
         if ((touches[k].a == r0 && touches[k].b == r1) || (touches[k].a == r1 && touches[k].b == r0)) known = true;
       if (known) continue;
-      const bool swap = c1->GetInstanceID() < c0->GetInstanceID();
+      const bool swap = c1->instanceId() < c0->instanceId();
       touches.push_back({swap ? r1 : r0, swap ? r0 : r1, m, !swap, trigger});
     }
   }
@@ -887,14 +887,14 @@ void PhysicsWorld::Impl::DispatchContacts() {
   // Callbacks may destroy anything: everything is looked up again through handles.
   auto send = [&](Collider* self, Collider* other, const Event& e, const Collision& data) {
     if (!self) return;
-    std::vector<Ref<MonoBehaviour>> targets;
+    std::vector<Ref<Behaviour>> targets;
     GameObject* go = self->gameObject();
-    for (MonoBehaviour* mb : go->GetComponents<MonoBehaviour>()) targets.emplace_back(mb);
+    for (Behaviour* mb : go->GetComponents<Behaviour>()) targets.emplace_back(mb);
     if (Rigidbody* rb = self->attachedRigidbody())
       if (rb->gameObject() != go)
-        for (MonoBehaviour* mb : rb->gameObject()->GetComponents<MonoBehaviour>()) targets.emplace_back(mb);
+        for (Behaviour* mb : rb->gameObject()->GetComponents<Behaviour>()) targets.emplace_back(mb);
     for (auto& t : targets) {
-      MonoBehaviour* mb = t.Get();
+      Behaviour* mb = t.Get();
       if (!mb) continue;
       if (e.trigger) {
         if (e.kind == Enter) mb->OnTriggerEnter(other);

@@ -17,9 +17,9 @@ namespace detail {
 
 constexpr float kMaxQueryDistance = 1e5f;
 
-bool HitTriggers(QueryTriggerInteraction q) {
-  return q == QueryTriggerInteraction::Collide ||
-         (q == QueryTriggerInteraction::UseGlobal && Globals().settings.queriesHitTriggers);
+bool HitTriggers(TriggerPolicy q) {
+  return q == TriggerPolicy::Collide ||
+         (q == TriggerPolicy::UseGlobal && Globals().settings.queriesHitTriggers);
 }
 
 bool QueryFilter::OwnerPasses(const Owner* o) const {
@@ -129,7 +129,7 @@ PhysicsWorld::Impl& QueryImpl() {
   return impl;
 }
 
-std::vector<RaycastHit> RayQuery(Vector3 origin, Vector3 dir, float length, int mask, QueryTriggerInteraction qti,
+std::vector<RaycastHit> RayQuery(Vector3 origin, Vector3 dir, float length, int mask, TriggerPolicy qti,
                                  bool all) {
   std::vector<RaycastHit> out;
   if (!PrepareCast(dir, length)) return out;
@@ -200,29 +200,29 @@ std::vector<Collider*> OverlapShape(PhysicsWorld::Impl& impl, btCollisionShape& 
 
 // Rays -----------------------------------------------------------------------------------------------
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, TriggerPolicy qti) {
   RaycastHit hit;
   return Raycast(origin, direction, hit, maxDistance, layerMask, qti);
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction qti) {
+                      TriggerPolicy qti) {
   auto hits = RayQuery(origin, direction, maxDistance, layerMask, qti, false);
   if (hits.empty()) return false;
   hit = hits[0];
   return true;
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, TriggerPolicy qti) {
   return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, qti);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
-                                            QueryTriggerInteraction qti) {
+                                            TriggerPolicy qti) {
   return RayQuery(origin, direction, maxDistance, layerMask, qti, true);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, TriggerPolicy qti) {
   return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, qti);
 }
 
@@ -252,7 +252,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
 namespace {
 
 std::vector<RaycastHit> Sweep(btConvexShape& shape, const btTransform& start, Vector3 dir, float length, int mask,
-                              QueryTriggerInteraction qti, bool all) {
+                              TriggerPolicy qti, bool all) {
   std::vector<RaycastHit> out;
   PhysicsWorld::Impl& impl = QueryImpl();
   SweepCollector cb;
@@ -278,14 +278,14 @@ std::vector<RaycastHit> Sweep(btConvexShape& shape, const btTransform& start, Ve
 }
 
 std::vector<RaycastHit> SphereSweep(Vector3 origin, float radius, Vector3 dir, float length, int mask,
-                                    QueryTriggerInteraction qti, bool all) {
+                                    TriggerPolicy qti, bool all) {
   if (!PrepareCast(dir, length) || !(radius > 0)) return {};
   btSphereShape sphere(radius);
   return Sweep(sphere, btTransform(btQuaternion::getIdentity(), ToBt(origin)), dir, length, mask, qti, all);
 }
 
 std::vector<RaycastHit> CapsuleSweep(Vector3 p1, Vector3 p2, float radius, Vector3 dir, float length, int mask,
-                                     QueryTriggerInteraction qti, bool all) {
+                                     TriggerPolicy qti, bool all) {
   if (!PrepareCast(dir, length) || !(radius > 0)) return {};
   const Vector3 axis = p2 - p1;
   const float h = axis.magnitude();
@@ -298,7 +298,7 @@ std::vector<RaycastHit> CapsuleSweep(Vector3 p1, Vector3 p2, float radius, Vecto
 }  // namespace
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
-                         int layerMask, QueryTriggerInteraction qti) {
+                         int layerMask, TriggerPolicy qti) {
   auto hits = SphereSweep(origin, radius, direction, maxDistance, layerMask, qti, false);
   if (hits.empty()) return false;
   hit = hits[0];
@@ -306,17 +306,17 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
 }
 
 bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
-                         QueryTriggerInteraction qti) {
+                         TriggerPolicy qti) {
   return SphereCast(ray.origin, radius, ray.direction, hit, maxDistance, layerMask, qti);
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
-                                               int layerMask, QueryTriggerInteraction qti) {
+                                               int layerMask, TriggerPolicy qti) {
   return SphereSweep(origin, radius, direction, maxDistance, layerMask, qti, true);
 }
 
 bool Physics::CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
-                          float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+                          float maxDistance, int layerMask, TriggerPolicy qti) {
   auto hits = CapsuleSweep(point1, point2, radius, direction, maxDistance, layerMask, qti, false);
   if (hits.empty()) return false;
   hit = hits[0];
@@ -324,13 +324,13 @@ bool Physics::CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 
 }
 
 std::vector<RaycastHit> Physics::CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction,
-                                                float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+                                                float maxDistance, int layerMask, TriggerPolicy qti) {
   return CapsuleSweep(point1, point2, radius, direction, maxDistance, layerMask, qti, true);
 }
 
 // Overlaps -------------------------------------------------------------------------------------------
 
-std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask, QueryTriggerInteraction qti) {
+std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask, TriggerPolicy qti) {
   if (!(radius >= 0)) return {};
   btSphereShape sphere(std::max(radius, 1e-5f));
   return OverlapShape(QueryImpl(), sphere, btTransform(btQuaternion::getIdentity(), ToBt(position)),
@@ -338,7 +338,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, in
 }
 
 std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, int layerMask,
-                                           QueryTriggerInteraction qti) {
+                                           TriggerPolicy qti) {
   const Vector3 h = Vector3::Max(Vector3(std::abs(halfExtents.x), std::abs(halfExtents.y), std::abs(halfExtents.z)),
                                  Vector3(1e-5f, 1e-5f, 1e-5f));
   btBoxShape box(ToBt(h));
@@ -346,7 +346,7 @@ std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, 
   return OverlapShape(QueryImpl(), box, ToBt(center, orientation), {layerMask, HitTriggers(qti), nullptr});
 }
 
-bool Physics::CheckSphere(Vector3 position, float radius, int layerMask, QueryTriggerInteraction qti) {
+bool Physics::CheckSphere(Vector3 position, float radius, int layerMask, TriggerPolicy qti) {
   return !OverlapSphere(position, radius, layerMask, qti).empty();
 }
 

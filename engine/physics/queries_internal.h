@@ -16,7 +16,7 @@ struct QueryFilter {
 };
 
 /// Whether queries under this policy report triggers.
-bool HitTriggers(QueryTriggerInteraction q);
+bool HitTriggers(TriggerPolicy q);
 /// Collider behind a ray or sweep hit on a collision object.
 Collider* ColliderOfHit(const btCollisionObject* obj, const btCollisionWorld::LocalShapeInfo* info);
 

@@ -57,8 +57,8 @@ Vector2 Camera::targetSize() const {
 }
 
 void Camera::SetRect(const Rect& r) {
-  const float x0 = Mathf::Clamp01(r.xMin()), y0 = Mathf::Clamp01(r.yMin());
-  const float x1 = Mathf::Clamp01(r.xMax()), y1 = Mathf::Clamp01(r.yMax());
+  const float x0 = MathF::Clamp01(r.xMin()), y0 = MathF::Clamp01(r.yMin());
+  const float x1 = MathF::Clamp01(r.xMax()), y1 = MathF::Clamp01(r.yMax());
   rect_ = Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
 }
 
@@ -83,7 +83,7 @@ float Camera::aspect() const {
 }
 
 float Camera::halfHeightScale() const {
-  return orthographic_ ? orthographicSize_ : std::tan(fieldOfView_ * 0.5f * Mathf::Deg2Rad);
+  return orthographic_ ? orthographicSize_ : std::tan(fieldOfView_ * 0.5f * MathF::Deg2Rad);
 }
 
 Matrix4x4 Camera::cameraToWorldMatrix() const {

@@ -23,7 +23,7 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 /// camera looks along +z. Screen points are pixels with the origin at the bottom-left of the target
 /// (Screen or targetTexture); viewport points go 0..1 over the camera's rect. In both, z is the
 /// distance in world units in front of the camera (negative behind it).
-class Camera : public Behaviour {
+class Camera : public ToggleableComponent {
  public:
   /// Tag that marks the camera returned by main().
   static constexpr const char* kMainCameraTag = "MainCamera";

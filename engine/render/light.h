@@ -14,7 +14,7 @@ enum class LightType { Directional, Point, Spot };
 enum class LightShadows { None, Hard, Soft };
 
 /// A light source; directional lights shine along the object's forward.
-class Light : public Behaviour {
+class Light : public ToggleableComponent {
  public:
   LightType type() const { return type_; }
   void SetType(LightType type) { type_ = type; }

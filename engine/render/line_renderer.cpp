@@ -26,7 +26,7 @@ void LineRenderer::SetPosition(int index, const Vector3& position) {
 }
 
 float LineRenderer::WidthAt(float t) const {
-  return Mathf::Lerp(startWidth_, endWidth_, Mathf::Clamp01(t)) * widthMultiplier_;
+  return MathF::Lerp(startWidth_, endWidth_, MathF::Clamp01(t)) * widthMultiplier_;
 }
 
 Color LineRenderer::ColorAt(float t) const { return Color::Lerp(startColor_, endColor_, t); }

@@ -51,7 +51,7 @@ float LODGroup::ScreenRelativeHeight(const Camera& camera) const {
   if (camera.orthographic()) return camera.orthographicSize() > 0.0f ? worldSize / (2.0f * camera.orthographicSize()) : 1.0f;
   const Vector3 center = transform()->TransformPoint(localReferencePoint_);
   const float distance = Vector3::Distance(center, camera.transform()->position());
-  const float viewHeight = 2.0f * distance * std::tan(camera.fieldOfView() * 0.5f * Mathf::Deg2Rad);
+  const float viewHeight = 2.0f * distance * std::tan(camera.fieldOfView() * 0.5f * MathF::Deg2Rad);
   return viewHeight > 1e-6f ? worldSize / viewHeight : 1.0f;
 }
 

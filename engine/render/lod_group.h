@@ -26,7 +26,7 @@ struct LOD {
 };
 
 /// Switches between renderer sets by how large the object appears; level 0 is the most detailed.
-class LODGroup : public Behaviour {
+class LODGroup : public ToggleableComponent {
  public:
   std::vector<LOD> GetLODs() const { return lods_; }
   /// Replaces the levels. Heights must lie in 0..1 and fall strictly from level to level, and fade

@@ -18,7 +18,7 @@ class TypeBuilder;
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
 /// Base of everything that draws: materials, world bounds and visibility.
-class Renderer : public Behaviour {
+class Renderer : public ToggleableComponent {
  public:
   /// Materials as assigned, possibly shared with other renderers; after materials() these are the copies.
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }

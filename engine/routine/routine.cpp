@@ -56,11 +56,11 @@ class RoutineScheduler final : public WorldModule, public RoutineRunner {
       s.handle.destroy();
       s.handle = nullptr;
     }
-    if (MonoBehaviour* host = s.host.Get()) host->hostedRoutines = std::max(0, host->hostedRoutines - 1);
+    if (Behaviour* host = s.host.Get()) host->hostedRoutines = std::max(0, host->hostedRoutines - 1);
     ++finishedSincePump_;
   }
 
-  void StopAllOn(MonoBehaviour* host) override {
+  void StopAllOn(Behaviour* host) override {
     for (size_t i = 0; i < waiting_.size(); ++i) {
       RoutineState* s = waiting_[i].get();
       if (!s->finished && s->host.Get() == host) {
@@ -121,7 +121,7 @@ void SetWait(RoutineState& s, WaitKind kind, double until, std::function<bool()>
                                                  : World::Current().time().frameCount;
 }
 
-std::shared_ptr<RoutineState> StartRoutine(MonoBehaviour* host, Routine routine) {
+std::shared_ptr<RoutineState> StartRoutine(Behaviour* host, Routine routine) {
   if (!routine.valid()) return nullptr;
   if (!host) {
     Log::Error("a routine needs a live host component");
@@ -134,7 +134,7 @@ std::shared_ptr<RoutineState> StartRoutine(MonoBehaviour* host, Routine routine)
   auto h = routine.Release();
   auto s = std::make_shared<RoutineState>();
   s->handle = h;
-  s->host = Ref<MonoBehaviour>(host);
+  s->host = Ref<Behaviour>(host);
   s->hostName = host->name();
   h.promise().state = s.get();
   host->hostedRoutines++;
@@ -164,15 +164,15 @@ void Routine::promise_type::unhandled_exception() {
   Log::Error("routine on \"{}\" failed: {}", state ? state->hostName : std::string("?"), what);
 }
 
-Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
+Coroutine Behaviour::StartCoroutine(Routine routine) {
   return Coroutine(detail::StartRoutine(this, std::move(routine)));
 }
 
-void MonoBehaviour::StopCoroutine(const Coroutine& routine) {
+void Behaviour::StopCoroutine(const Coroutine& routine) {
   if (routine.state() && routine.state()->host.Get() == this) detail::StopRoutine(routine.state());
 }
 
-void MonoBehaviour::StopAllCoroutines() {
+void Behaviour::StopAllCoroutines() {
   if (hostedRoutines > 0)
     if (auto* r = World::Current().FindModule<detail::RoutineScheduler>()) r->StopAllOn(this);
 }

@@ -26,7 +26,7 @@ enum class WaitKind { None, NextFrame, ScaledTime, RealTime, EndOfFrame, FixedSt
 /// Book-keeping of one running routine, shared by the scheduler and Coroutine handles.
 struct RoutineState {
   std::coroutine_handle<> handle;
-  Ref<MonoBehaviour> host;
+  Ref<Behaviour> host;
   std::string hostName;
   WaitKind wait = WaitKind::None;
   int requestedFrame = 0;
@@ -39,7 +39,7 @@ struct RoutineState {
 };
 
 /// Starts a routine frame on a host: runs its first step now. Null state when refused.
-std::shared_ptr<RoutineState> StartRoutine(MonoBehaviour* host, Routine routine);
+std::shared_ptr<RoutineState> StartRoutine(Behaviour* host, Routine routine);
 void StopRoutine(const std::shared_ptr<RoutineState>& state);
 void SetWait(RoutineState& s, WaitKind kind, double until = 0, std::function<bool()> ready = {});
 

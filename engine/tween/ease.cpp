@@ -29,19 +29,19 @@ float InElastic(float t) {
   if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
   const float s = kElasticPeriod / 4.0f;
   const float u = t - 1.0f;
-  return -std::exp2(10.0f * u) * std::sin((u - s) * 2.0f * Mathf::PI / kElasticPeriod);
+  return -std::exp2(10.0f * u) * std::sin((u - s) * 2.0f * MathF::PI / kElasticPeriod);
 }
 
 float OutElastic(float t) {
   if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
   const float s = kElasticPeriod / 4.0f;
-  return std::exp2(-10.0f * t) * std::sin((t - s) * 2.0f * Mathf::PI / kElasticPeriod) + 1.0f;
+  return std::exp2(-10.0f * t) * std::sin((t - s) * 2.0f * MathF::PI / kElasticPeriod) + 1.0f;
 }
 
 }  // namespace
 
 float EaseValue(Ease ease, float t) {
-  t = Mathf::Clamp01(t);
+  t = MathF::Clamp01(t);
   switch (ease) {
     case Ease::Linear:
       return t;
@@ -63,11 +63,11 @@ float EaseValue(Ease ease, float t) {
       return 0.5f * u * u * u + 1.0f;
     }
     case Ease::InSine:
-      return 1.0f - std::cos(t * Mathf::PI / 2.0f);
+      return 1.0f - std::cos(t * MathF::PI / 2.0f);
     case Ease::OutSine:
-      return std::sin(t * Mathf::PI / 2.0f);
+      return std::sin(t * MathF::PI / 2.0f);
     case Ease::InOutSine:
-      return -0.5f * (std::cos(Mathf::PI * t) - 1.0f);
+      return -0.5f * (std::cos(MathF::PI * t) - 1.0f);
     case Ease::InBack:
       return t * t * ((kBack + 1.0f) * t - kBack);
     case Ease::OutBack: {

@@ -24,7 +24,7 @@ Tween Bind(const std::shared_ptr<detail::TweenCore>& core, Transform* t) {
 // Turns each axis of `end` the short way round from `start`, unless the angles are relative.
 void ShortestAngles(Vector3& start, Vector3& end, bool relative) {
   if (relative) return;
-  for (int i = 0; i < 3; ++i) end[i] = start[i] + Mathf::DeltaAngle(start[i], end[i]);
+  for (int i = 0; i < 3; ++i) end[i] = start[i] + MathF::DeltaAngle(start[i], end[i]);
 }
 
 // Number of swings over a tween: at least two so there is always motion to die away.
@@ -36,7 +36,7 @@ int SwingCount(int vibrato, float duration) {
 class ShakeScaleTweener final : public detail::TweenCore {
  public:
   ShakeScaleTweener(Transform* t, float seconds, Vector3 strength, int vibrato, float randomness)
-      : transform_(t), strength_(strength), vibrato_(vibrato), randomness_(Mathf::Clamp(randomness, 0.0f, 180.0f)) {
+      : transform_(t), strength_(strength), vibrato_(vibrato), randomness_(MathF::Clamp(randomness, 0.0f, 180.0f)) {
     duration = seconds;
     ease = Ease::Linear;
   }
@@ -87,7 +87,7 @@ class ShakeScaleTweener final : public detail::TweenCore {
 class PunchScaleTweener final : public detail::TweenCore {
  public:
   PunchScaleTweener(Transform* t, Vector3 punch, float seconds, int vibrato, float elasticity)
-      : transform_(t), punch_(punch), swings_(SwingCount(vibrato, seconds)), elasticity_(Mathf::Clamp01(elasticity)) {
+      : transform_(t), punch_(punch), swings_(SwingCount(vibrato, seconds)), elasticity_(MathF::Clamp01(elasticity)) {
     duration = seconds;
     ease = Ease::Linear;
   }
@@ -106,7 +106,7 @@ class PunchScaleTweener final : public detail::TweenCore {
       return;
     }
     // Each swing is half a sine wave; odd swings go the other way.
-    float s = std::sin(e * static_cast<float>(swings_) * Mathf::PI);
+    float s = std::sin(e * static_cast<float>(swings_) * MathF::PI);
     if (s < 0.0f) s *= elasticity_;
     t->SetLocalScale(original_ + punch_ * (s * (1.0f - e)));
   }

@@ -82,7 +82,7 @@ void Canvas::UpdateRootRect() {
     position = ct->position() + ct->forward() * planeDistance_;
     const float worldHeight = camera->orthographic()
                                   ? 2.0f * camera->orthographicSize()
-                                  : 2.0f * planeDistance_ * std::tan(camera->fieldOfView() * 0.5f * Mathf::Deg2Rad);
+                                  : 2.0f * planeDistance_ * std::tan(camera->fieldOfView() * 0.5f * MathF::Deg2Rad);
     worldPerCanvasUnit = pixels.y > 0.0f ? worldHeight * scaleFactor_ / pixels.y : 1.0f;
   }
 
@@ -112,7 +112,7 @@ void Canvas::OnDisable() {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-void CanvasScaler::SetMatchWidthOrHeight(float v) { match_ = Mathf::Clamp01(v); }
+void CanvasScaler::SetMatchWidthOrHeight(float v) { match_ = MathF::Clamp01(v); }
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screenSize, float dpi) const {
   switch (mode_) {
@@ -129,13 +129,13 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screenSize, float dpi) const {
   const float byHeight = screenSize.y / referenceResolution_.y;
   switch (matchMode_) {
     case ScreenMatchMode::Expand:
-      return Mathf::Min(byWidth, byHeight);
+      return MathF::Min(byWidth, byHeight);
     case ScreenMatchMode::Shrink:
-      return Mathf::Max(byWidth, byHeight);
+      return MathF::Max(byWidth, byHeight);
     case ScreenMatchMode::MatchWidthOrHeight:
       break;
   }
-  const float logScale = Mathf::Lerp(std::log2(byWidth), std::log2(byHeight), match_);
+  const float logScale = MathF::Lerp(std::log2(byWidth), std::log2(byHeight), match_);
   return std::exp2(logScale);
 }
 

@@ -14,7 +14,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 /// The root of a UI tree. A root canvas in screen space sizes its rect to the screen divided by
 /// scaleFactor and scales its transform by scaleFactor, so one canvas unit is scaleFactor pixels.
 /// Overlay canvases sit in pixel space: world x, y equal screen pixels (bottom-left origin).
-class Canvas : public Behaviour {
+class Canvas : public ToggleableComponent {
  public:
   RenderMode renderMode() const { return renderMode_; }
   void SetRenderMode(RenderMode mode);
@@ -64,7 +64,7 @@ class Canvas : public Behaviour {
 };
 
 /// Sets the scale factor of the canvas on the same object from the screen size.
-class CanvasScaler : public Behaviour {
+class CanvasScaler : public ToggleableComponent {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };
   /// How ScaleWithScreenSize treats a screen whose aspect differs from the reference.

@@ -20,7 +20,7 @@ void ForEachGroup(const GameObject* go, F&& visit) {
 }
 }  // namespace
 
-void CanvasGroup::SetAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
+void CanvasGroup::SetAlpha(float a) { alpha_ = MathF::Clamp01(a); }
 
 bool CanvasGroup::AllowsRaycasts(const GameObject* go) {
   bool allowed = true;

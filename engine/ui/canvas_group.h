@@ -8,7 +8,7 @@ class GameObject;
 
 /// Fades and blocks a whole subtree: its alpha multiplies the children's, and it can stop them
 /// being hit (blocksRaycasts) or used (interactable). Disabled groups have no effect.
-class CanvasGroup : public Behaviour {
+class CanvasGroup : public ToggleableComponent {
  public:
   float alpha() const { return alpha_; }
   /// Clamped to 0..1.

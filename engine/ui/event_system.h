@@ -12,7 +12,7 @@ namespace engine {
 /// pointer against the raycast-target graphics of all enabled canvases (topmost first) and sends
 /// down, up, click and drag events to the handlers on the hit object or its ancestors.
 /// The most recently enabled one is current; only the current one handles input.
-class EventSystem : public Behaviour {
+class EventSystem : public ToggleableComponent {
  public:
   /// The current event system of the current world, or null.
   static EventSystem* current();

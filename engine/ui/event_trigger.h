@@ -14,7 +14,7 @@ enum class EventTriggerType { PointerDown, PointerUp, PointerClick, BeginDrag, D
 
 /// Forwards pointer events to callbacks added at run time (joysticks, hold-to-use buttons).
 /// It takes only the kinds it has entries for, so drags still reach a scroll view above it.
-class EventTrigger : public Behaviour,
+class EventTrigger : public ToggleableComponent,
                      public IPointerDownHandler,
                      public IPointerUpHandler,
                      public IPointerClickHandler,

@@ -17,7 +17,7 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* camera) const {
 }
 
 void Graphic::SetLayoutDirty() {
-  if (auto* rt = gameObject()->GetComponent<RectTransform>()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+  if (auto* rt = gameObject()->GetComponent<RectTransform>()) LayoutPass::MarkForRebuild(rt);
 }
 
 void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
@@ -25,7 +25,7 @@ void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
   SetLayoutDirty();
 }
 
-void Image::SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
+void Image::SetFillAmount(float v) { fillAmount_ = MathF::Clamp01(v); }
 
 void Image::SetNativeSize() {
   if (!sprite_) return;

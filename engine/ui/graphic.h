@@ -16,7 +16,7 @@ class Camera;
 class Canvas;
 
 /// Something drawn on a canvas; with raycastTarget it is what pointers hit.
-class Graphic : public Behaviour {
+class Graphic : public ToggleableComponent {
  public:
   Color color() const { return color_; }
   void SetColor(Color c) { color_ = c; }

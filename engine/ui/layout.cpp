@@ -77,9 +77,9 @@ float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
   return Query(rect, axis == 0 ? &ILayoutElement::flexibleWidth : &ILayoutElement::flexibleHeight, 0.0f);
 }
 
-// LayoutRebuilder ---------------------------------------------------------------------------------------------
+// LayoutPass ---------------------------------------------------------------------------------------------
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
+void LayoutPass::RebuildNow(RectTransform* rect) {
   if (!rect) return;
   UiModule& module = UiModule::Get();
   const bool wasRebuilding = module.rebuilding();
@@ -114,7 +114,7 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
   module.SetRebuilding(wasRebuilding);
 }
 
-void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
+void LayoutPass::MarkForRebuild(RectTransform* rect) {
   if (!rect || !rect->gameObject()) return;
   UiModule* module = UiModule::Find();
   if (!module) module = &UiModule::Get();
@@ -136,7 +136,7 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
 
 void LayoutElement::Dirty() {
   if (gameObject())
-    if (auto* rt = GetComponent<RectTransform>()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+    if (auto* rt = GetComponent<RectTransform>()) LayoutPass::MarkForRebuild(rt);
 }
 void LayoutElement::SetIgnoreLayout(bool v) { ignoreLayout_ = v, Dirty(); }
 void LayoutElement::SetMinWidth(float v) { minWidth_ = v, Dirty(); }
@@ -154,7 +154,7 @@ void LayoutElement::OnDisable() { Dirty(); }
 RectTransform* LayoutGroup::rectTransform() const { return RectTransform::Of(gameObject()); }
 
 void LayoutGroup::SetDirty() {
-  if (gameObject()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+  if (gameObject()) LayoutPass::MarkForRebuild(rectTransform());
 }
 
 void LayoutGroup::SetPadding(RectOffset p) { padding_ = p, SetDirty(); }
@@ -163,7 +163,7 @@ void LayoutGroup::OnEnable() { SetDirty(); }
 void LayoutGroup::OnDisable() {
   // The parent chain may have lost a group; lay out what remains.
   if (Transform* p = transform()->parent())
-    if (auto* rt = p->gameObject()->GetComponent<RectTransform>()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+    if (auto* rt = p->gameObject()->GetComponent<RectTransform>()) LayoutPass::MarkForRebuild(rt);
 }
 
 void LayoutGroup::CalculateLayoutInputHorizontal() {
@@ -278,12 +278,12 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     else flexMultiplier = surplus / totalFlexible;
   }
   float minToPreferred = 0.0f;
-  if (totalMin != totalPreferred) minToPreferred = Mathf::Clamp01((size - totalMin) / (totalPreferred - totalMin));
+  if (totalMin != totalPreferred) minToPreferred = MathF::Clamp01((size - totalMin) / (totalPreferred - totalMin));
 
   for (RectTransform* child : rectChildren_) {
     float min, preferred, flexible;
     GetChildSizes(child, axis, control, expand, min, preferred, flexible);
-    const float childSize = Mathf::Lerp(min, preferred, minToPreferred) + flexible * flexMultiplier;
+    const float childSize = MathF::Lerp(min, preferred, minToPreferred) + flexible * flexMultiplier;
     if (control) {
       SetChildAlongAxis(child, axis, pos, childSize);
     } else {
@@ -416,7 +416,7 @@ void ContentSizeFitter::SetVerticalFit(FitMode m) {
 }
 
 void ContentSizeFitter::OnEnable() {
-  if (gameObject()) LayoutRebuilder::MarkLayoutForRebuild(RectTransform::Of(gameObject()));
+  if (gameObject()) LayoutPass::MarkForRebuild(RectTransform::Of(gameObject()));
 }
 
 void ContentSizeFitter::Fit(int axis) {

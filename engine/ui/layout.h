@@ -56,16 +56,16 @@ class LayoutUtility {
 };
 
 /// Runs layouts: now, or at the next UI update for those marked.
-class LayoutRebuilder {
+class LayoutPass {
  public:
   /// Lays out the rect's subtree now: sizes bottom-up, then rects top-down, horizontal before vertical.
-  static void ForceRebuildLayoutImmediate(RectTransform* rect);
+  static void RebuildNow(RectTransform* rect);
   /// Queues the layout that contains the rect (the topmost chain of layout ancestors) for the next update.
-  static void MarkLayoutForRebuild(RectTransform* rect);
+  static void MarkForRebuild(RectTransform* rect);
 };
 
 /// Overrides the sizes a layout gives its object, or takes it out of the layout.
-class LayoutElement : public Behaviour, public ILayoutElement {
+class LayoutElement : public ToggleableComponent, public ILayoutElement {
  public:
   /// An ignored object is not placed by the parent's layout group.
   bool ignoreLayout() const { return ignoreLayout_; }
@@ -98,7 +98,7 @@ class LayoutElement : public Behaviour, public ILayoutElement {
 };
 
 /// Base of the layout groups: padding, child alignment and the children it places.
-class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutGroup {
+class LayoutGroup : public ToggleableComponent, public ILayoutElement, public ILayoutGroup {
  public:
   const RectOffset& padding() const { return padding_; }
   void SetPadding(RectOffset p);
@@ -219,7 +219,7 @@ class GridLayoutGroup : public LayoutGroup {
 };
 
 /// Sizes its own rect to the min or preferred size of what is on it (a layout group, a text).
-class ContentSizeFitter : public Behaviour, public ILayoutSelfController {
+class ContentSizeFitter : public ToggleableComponent, public ILayoutSelfController {
  public:
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
   FitMode horizontalFit() const { return horizontalFit_; }

@@ -8,7 +8,7 @@
 namespace engine {
 
 /// An on-screen button: its virtual control reads 1 while a pointer holds it and 0 otherwise.
-class OnScreenButton : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
+class OnScreenButton : public ToggleableComponent, public IPointerDownHandler, public IPointerUpHandler {
  public:
   /// Virtual control written, "<OnScreen>/<name>".
   const std::string& controlPath() const { return controlPath_; }

@@ -9,7 +9,7 @@ namespace engine {
 
 /// An on-screen stick: dragging its knob (this rect) within movementRange writes a -1..1 vector to its
 /// virtual control; letting go puts the knob back and the value to zero. Needs a raycast-target graphic.
-class OnScreenStick : public Behaviour, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
+class OnScreenStick : public ToggleableComponent, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
  public:
   /// Virtual control written, "<OnScreen>/<name>".
   const std::string& controlPath() const { return controlPath_; }

@@ -173,16 +173,16 @@ void RectTransform::Refresh() {
 
 void RectTransform::Changed() {
   Refresh();
-  LayoutRebuilder::MarkLayoutForRebuild(this);
+  LayoutPass::MarkForRebuild(this);
 }
 
 void RectTransform::Awake() { Refresh(); }
 
-void RectTransform::OnEnable() { LayoutRebuilder::MarkLayoutForRebuild(this); }
+void RectTransform::OnEnable() { LayoutPass::MarkForRebuild(this); }
 
 void RectTransform::OnDisable() {
   // The parent's layout loses a child.
-  if (RectTransform* parent = parentRect()) LayoutRebuilder::MarkLayoutForRebuild(parent);
+  if (RectTransform* parent = parentRect()) LayoutPass::MarkForRebuild(parent);
 }
 
 void RectTransform::OnTransformParentChanged() {
@@ -195,10 +195,10 @@ void RectTransform::OnTransformParentChanged() {
       lastReference_ = ReferencePoint();
     }
     if (Transform* old = lastParent_.Get())
-      if (auto* oldRect = old->gameObject()->GetComponent<RectTransform>()) LayoutRebuilder::MarkLayoutForRebuild(oldRect);
+      if (auto* oldRect = old->gameObject()->GetComponent<RectTransform>()) LayoutPass::MarkForRebuild(oldRect);
   }
   Refresh();
-  LayoutRebuilder::MarkLayoutForRebuild(this);
+  LayoutPass::MarkForRebuild(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

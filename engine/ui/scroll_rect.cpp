@@ -20,7 +20,7 @@ bool ScrollRect::GetBounds(Bounds& view, Bounds& content) const {
   view = {vr.min(), vr.max()};
   Vector3 corners[4];
   c->GetWorldCorners(corners);
-  content = {Vector2(Mathf::Infinity, Mathf::Infinity), Vector2(Mathf::NegativeInfinity, Mathf::NegativeInfinity)};
+  content = {Vector2(MathF::Infinity, MathF::Infinity), Vector2(MathF::NegativeInfinity, MathF::NegativeInfinity)};
   for (const Vector3& w : corners) {
     const Vector2 p(v->transform()->InverseTransformPoint(w));
     content.min = Vector2::Min(content.min, p);

@@ -9,7 +9,7 @@ namespace engine {
 
 /// Scrolls a content rect inside a viewport by dragging; no inertia. Normalized positions go 0..1:
 /// x 0 shows the content's left edge, y 0 its bottom edge (1 its top).
-class ScrollRect : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect : public ToggleableComponent, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
  public:
   /// Unrestricted lets the content go anywhere; Clamped keeps the view inside the content.
   enum class MovementType { Unrestricted, Clamped };

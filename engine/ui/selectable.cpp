@@ -146,11 +146,11 @@ void Slider::SetValue(float v) { Set(v, true); }
 void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
 
 float Slider::normalizedValue() const {
-  if (Mathf::Approximately(minValue_, maxValue_)) return 0.0f;
-  return Mathf::InverseLerp(minValue_, maxValue_, value_);
+  if (MathF::Approximately(minValue_, maxValue_)) return 0.0f;
+  return MathF::InverseLerp(minValue_, maxValue_, value_);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(Mathf::Lerp(minValue_, maxValue_, t)); }
+void Slider::SetNormalizedValue(float t) { SetValue(MathF::Lerp(minValue_, maxValue_, t)); }
 
 void Slider::SetFillRect(RectTransform* r) {
   fillRect_ = r;
@@ -165,7 +165,7 @@ void Slider::SetHandleRect(RectTransform* r) {
 void Slider::Set(float v, bool notify) {
   const float lo = std::min(minValue_, maxValue_), hi = std::max(minValue_, maxValue_);
   v = std::clamp(v, lo, hi);
-  if (wholeNumbers_) v = Mathf::Round(v);
+  if (wholeNumbers_) v = MathF::Round(v);
   const bool changed = v != value_;
   value_ = v;
   UpdateVisuals();
@@ -209,7 +209,7 @@ void Slider::SetFromPointer(const PointerEventData& eventData) {
   const int a = axis();
   const float extent = r.size()[a];
   if (extent <= 0.0f) return;
-  float t = Mathf::Clamp01((local[a] - r.min()[a]) / extent);
+  float t = MathF::Clamp01((local[a] - r.min()[a]) / extent);
   if (reversed()) t = 1.0f - t;
   SetNormalizedValue(t);
 }

@@ -12,7 +12,7 @@ namespace engine {
 
 /// Base of the controls the player presses: an interactable flag, honoured together with the
 /// CanvasGroups above, and the pressed state.
-class Selectable : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
+class Selectable : public ToggleableComponent, public IPointerDownHandler, public IPointerUpHandler {
  public:
   bool interactable() const { return interactable_; }
   void SetInteractable(bool v) { interactable_ = v; }
@@ -88,7 +88,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
 };
 
 /// Keeps at most one of its toggles on.
-class ToggleGroup : public Behaviour {
+class ToggleGroup : public ToggleableComponent {
  public:
   /// Whether clicking the toggle that is on may turn it off.
   bool allowSwitchOff() const { return allowSwitchOff_; }

@@ -66,7 +66,7 @@ void UiModule::RebuildLayouts() {
     };
     std::stable_sort(roots.begin(), roots.end(),
                      [&](RectTransform* a, RectTransform* b) { return depthOf(a) < depthOf(b); });
-    for (RectTransform* rt : roots) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+    for (RectTransform* rt : roots) LayoutPass::RebuildNow(rt);
   }
 }
 

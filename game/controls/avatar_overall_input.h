@@ -17,7 +17,7 @@ namespace game {
 
 /// Something a player can drive: named virtual inputs (buttons, axes, directions) and the view data
 /// the player camera writes. Behaviours on the avatar read only these inputs, never a device.
-class AvatarOverallInput : public engine::MonoBehaviour {
+class AvatarOverallInput : public engine::Behaviour {
  public:
   enum class InputType { Button = 0, Axis = 1, Direction = 2 };
 

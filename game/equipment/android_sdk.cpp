@@ -1,8 +1,8 @@
 #include "game/equipment/android_sdk.h"
 
 #include "engine/app/application.h"
-#include "engine/prefs/player_prefs.h"
-#include "engine/reflect/json_utility.h"
+#include "engine/prefs/preferences.h"
+#include "engine/reflect/json_text.h"
 #include "game/services/localization_manager.h"
 
 namespace game {
@@ -15,14 +15,14 @@ void AndroidSDK::Init() {
   GetPlayerInfo();
 }
 
-void AndroidSDK::GetLanguage(SystemLanguage language) {
-  Log::Info("Language recieved {}", SystemLanguageName(language));
+void AndroidSDK::GetLanguage(Language language) {
+  Log::Info("Language recieved {}", LanguageName(language));
   Languages chosen = Languages::English;
   switch (language) {
-    case SystemLanguage::Russian:
-    case SystemLanguage::Belarusian:
-    case SystemLanguage::Ukrainian: chosen = Languages::Russian; break;
-    case SystemLanguage::Turkish: chosen = Languages::Turkish; break;
+    case Language::Russian:
+    case Language::Belarusian:
+    case Language::Ukrainian: chosen = Languages::Russian; break;
+    case Language::Turkish: chosen = Languages::Turkish; break;
     default: break;
   }
   StartCoroutine(LocalizationManager::SetLocale(chosen));
@@ -34,7 +34,7 @@ void AndroidSDK::GetPlatformDevice(const std::string& deviceType) {
 }
 
 void AndroidSDK::GetPlayerInfo() {
-  std::string data = PlayerPrefs::GetString(PlatformSDK::kPlayerDataKey, "");
+  std::string data = Preferences::GetString(PlatformSDK::kPlayerDataKey, "");
   onPlayersDataRecieved.Invoke(data);
   isPlayerDataRecieved = true;
 }
@@ -43,8 +43,8 @@ void AndroidSDK::SavePlayerInfo() {
   if (!isPlayerDataRecieved) return;
   PlatformSDK* sdk = PlatformSDK::Instance.Get();
   if (!sdk || !sdk->PlayerInfo) return;
-  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, JsonUtility::ToJson(sdk->PlayerInfo->playerInfoSave));
-  PlayerPrefs::Save();
+  Preferences::SetString(PlatformSDK::kPlayerDataKey, JsonText::ToJson(sdk->PlayerInfo->playerInfoSave));
+  Preferences::Save();
 }
 
 }  // namespace game

@@ -13,7 +13,7 @@ namespace game {
 class EquipmentPassport;
 
 /// The scene registry: every item with a virtual object, and by type those with a real object.
-class EnvObjectManager : public engine::MonoBehaviour {
+class EnvObjectManager : public engine::Behaviour {
  public:
   using PassportList = std::vector<std::shared_ptr<EquipmentPassport>>;
 

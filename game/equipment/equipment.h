@@ -14,7 +14,7 @@ namespace game {
 class EquipmentPassport;
 
 /// Marks a virtual or real object of an item and points at the item's live record.
-class Equipment : public engine::MonoBehaviour {
+class Equipment : public engine::Behaviour {
  public:
   /// The item's live record, shared by its virtual and its real object.
   std::shared_ptr<EquipmentPassport> equipment;

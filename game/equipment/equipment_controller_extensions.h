@@ -13,7 +13,7 @@ namespace game {
 class EquipmentPassport;
 
 /// Operations on live items: the player's containers, moves, stacks, removal and target search.
-class EquipmentControllerExtensions : public engine::MonoBehaviour {
+class EquipmentControllerExtensions : public engine::Behaviour {
  public:
   using PassportPtr = std::shared_ptr<EquipmentPassport>;
   using PassportList = std::vector<PassportPtr>;

@@ -21,7 +21,7 @@ class EquipmentPassport;
 
 /// The item system's facade: loader, inventory operations, saver, pick-ups and the player's
 /// structural items; runs the item side of every level load and unload.
-class EquipmentSystem : public engine::MonoBehaviour {
+class EquipmentSystem : public engine::Behaviour {
  public:
   std::shared_ptr<EquipmentPassport> person;
   std::shared_ptr<EquipmentPassport> pocket;

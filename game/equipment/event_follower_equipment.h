@@ -16,7 +16,7 @@ class PlayerSurvivalHealth;
 class SaverEquipment;
 
 /// Relays item changes, creations and removals to the saver and re-raises them for the views.
-class EventFollowerEquipment : public engine::MonoBehaviour {
+class EventFollowerEquipment : public engine::Behaviour {
  public:
   static inline engine::Event<std::shared_ptr<EquipmentPassport>> onEquipmentChange;
 

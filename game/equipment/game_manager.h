@@ -41,7 +41,7 @@ struct SceneTime {
 
 /// The hub of the base scene: scene references for every level part, level preparation and
 /// tear-down, the back key, play-time accounting and the victory shortcut.
-class GameManager : public engine::MonoBehaviour {
+class GameManager : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> Cameras;
   engine::Ref<PopupManager> popupManager;

@@ -6,7 +6,7 @@
 #include "engine/content/instantiate.h"
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
-#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/preferences.h"
 #include "game/equipment/env_object_manager.h"
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
@@ -45,9 +45,9 @@ EquipPassStruct ParseStored(const std::string& text, const std::string& what, co
   if (!ItemsFromJson(text, parsed, &error)) {
     Log::Error("{} is not readable ({}); it is kept under {} and nothing is restored from it", what, error,
                backupKey);
-    if (PlayerPrefs::GetString(backupKey, "") != text) {
-      PlayerPrefs::SetString(backupKey, text);
-      PlayerPrefs::Save();
+    if (Preferences::GetString(backupKey, "") != text) {
+      Preferences::SetString(backupKey, text);
+      Preferences::Save();
     }
     return {};
   }

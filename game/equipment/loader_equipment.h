@@ -14,7 +14,7 @@ class PickUpLoader;
 
 /// Turns item records into live items: the catalogue, the level's containers, spawning, the
 /// re-creation of stored trees and the tear-down.
-class LoaderEquipment : public engine::MonoBehaviour {
+class LoaderEquipment : public engine::Behaviour {
  public:
   using PassportPtr = std::shared_ptr<EquipmentPassport>;
   using PassportList = std::vector<PassportPtr>;

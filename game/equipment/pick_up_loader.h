@@ -12,7 +12,7 @@ class LoaderEquipment;
 class EquipmentPassport;
 
 /// A pick-up placed in a level by its author. Not built yet.
-class PickUpCreator : public engine::MonoBehaviour {
+class PickUpCreator : public engine::Behaviour {
  public:
   std::shared_ptr<EquipmentPassport> mainPass;
   void Init() { NotBuilt("PickUpCreator::Init"); }
@@ -20,7 +20,7 @@ class PickUpCreator : public engine::MonoBehaviour {
 
 /// Turns a level's pick-ups into items. Only the re-creation of stored level items and the
 /// unload are built; finding and creating pick-ups is not built yet.
-class PickUpLoader : public engine::MonoBehaviour {
+class PickUpLoader : public engine::Behaviour {
  public:
   /// Pick-up objects found in the current level.
   std::vector<engine::Ref<engine::GameObject>> prefabsThings;

@@ -1,7 +1,7 @@
 #include "game/equipment/platform_sdk.h"
 
-#include "engine/prefs/player_prefs.h"
-#include "engine/reflect/json_utility.h"
+#include "engine/prefs/preferences.h"
+#include "engine/reflect/json_text.h"
 #include "game/services/single_instance.h"
 
 namespace game {
@@ -61,15 +61,15 @@ void PlatformSDK::OnPlayersDataRecieved(const std::string& playerData) {
   if (playerData.size() > 4) {
     std::string error;
     PlayerInfoSave save;
-    if (JsonUtility::FromJsonOverwrite(playerData, save, &error)) {
+    if (JsonText::FromJsonOverwrite(playerData, save, &error)) {
       info->playerInfoSave = std::move(save);
       parsed = true;
     } else {
       // Keep the unreadable text aside instead of letting the next save overwrite it.
       Log::Error("the stored player record is not readable ({}); it is kept under {} and a new record starts",
                  error, kPlayerDataBackupKey);
-      PlayerPrefs::SetString(kPlayerDataBackupKey, playerData);
-      PlayerPrefs::Save();
+      Preferences::SetString(kPlayerDataBackupKey, playerData);
+      Preferences::Save();
     }
   }
   PlayerInfo = info;
@@ -91,7 +91,7 @@ void PlatformSDK::OnPlayersDataRecieved(const std::string& playerData) {
     info->SetGems(1);
     info->SetIsFirstStart(false);
   }
-  Log::Info("OnPlayersDataRecieved {}", JsonUtility::ToJson(info->playerInfoSave));
+  Log::Info("OnPlayersDataRecieved {}", JsonText::ToJson(info->playerInfoSave));
   isPlayerDataRecieved = true;
 }
 

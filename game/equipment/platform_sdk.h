@@ -27,7 +27,7 @@ class IPlatformSDK {
 };
 
 /// The platform facade of the base scene: holds the player record and saves it on every change.
-class PlatformSDK : public engine::MonoBehaviour {
+class PlatformSDK : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> changeOrientaionUI;
   /// True once a player record has been built.

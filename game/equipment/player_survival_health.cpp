@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/prefs/player_prefs.h"
-#include "engine/reflect/json_utility.h"
+#include "engine/prefs/preferences.h"
+#include "engine/reflect/json_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 
@@ -25,14 +25,14 @@ void PlayerSurvivalHealth::Reflect(TypeBuilder<PlayerSurvivalHealth>& t) {
 }
 
 void PlayerSurvivalHealth::LoadPlayerParams() {
-  std::string text = PlayerPrefs::GetString(kKey, "");
+  std::string text = Preferences::GetString(kKey, "");
   if (text.size() < 6) {
     ResetParams();
     return;
   }
   PlayerHealthData parsed;
   std::string error;
-  if (!JsonUtility::FromJsonOverwrite(text, parsed, &error)) {
+  if (!JsonText::FromJsonOverwrite(text, parsed, &error)) {
     Log::Error("{} is not readable ({}); the default survival values are used", kKey, error);
     ResetParams();
     return;
@@ -51,8 +51,8 @@ void PlayerSurvivalHealth::ResetParams() {
 }
 
 void PlayerSurvivalHealth::SavePlayersParams() {
-  PlayerPrefs::SetString(kKey, JsonUtility::ToJson(playerHealthData));
-  PlayerPrefs::Save();
+  Preferences::SetString(kKey, JsonText::ToJson(playerHealthData));
+  Preferences::Save();
 }
 
 }  // namespace game

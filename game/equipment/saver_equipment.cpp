@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/reflect/json_utility.h"
+#include "engine/reflect/json_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "game/equipment/env_object_manager.h"
@@ -50,10 +50,10 @@ SceneNames CurrentScene() {
 
 }  // namespace
 
-std::string ItemsToJson(const EquipPassStruct& items) { return JsonUtility::ToJson(items); }
+std::string ItemsToJson(const EquipPassStruct& items) { return JsonText::ToJson(items); }
 
 bool ItemsFromJson(std::string_view text, EquipPassStruct& out, std::string* error) {
-  return JsonUtility::FromJsonOverwrite(text, out, error);
+  return JsonText::FromJsonOverwrite(text, out, error);
 }
 
 void SaverEquipment::OnStart() {

@@ -44,7 +44,7 @@ std::string ItemsToJson(const EquipPassStruct& items);
 bool ItemsFromJson(std::string_view text, EquipPassStruct& out, std::string* error = nullptr);
 
 /// Keeps one entry per item id and writes the player's own items into the player record.
-class SaverEquipment : public engine::MonoBehaviour {
+class SaverEquipment : public engine::Behaviour {
  public:
   bool saveFromContainerTree = false;
   /// Raised at the start of every full save.

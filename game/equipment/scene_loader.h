@@ -15,7 +15,7 @@ namespace game {
 
 /// Switches level scenes behind a loading screen and holds the current scene; its first frame
 /// runs the game's start-up.
-class SceneLoader : public engine::MonoBehaviour {
+class SceneLoader : public engine::Behaviour {
  public:
   using SceneNames = game::SceneNames;
 

@@ -29,7 +29,7 @@ struct RagdollLink {
 
 /// Builds a physical ragdoll from a template at creation and links it bone by bone to the
 /// animated skeleton, so the body can be switched between animated and simulated.
-class CharacterRagdollPhysics : public engine::MonoBehaviour {
+class CharacterRagdollPhysics : public engine::Behaviour {
  public:
   engine::AssetRef<engine::Template> RagdollPrefab;
   engine::Ref<engine::GameObject> ragdollInstance;
@@ -58,7 +58,7 @@ class CharacterRagdollPhysics : public engine::MonoBehaviour {
 };
 
 /// A twin of the ragdoll links set up from two given roots; nothing in the game uses it.
-class CharacterRagdollPhysicsBrackwend : public engine::MonoBehaviour {
+class CharacterRagdollPhysicsBrackwend : public engine::Behaviour {
  public:
   struct RagdollLink {
     engine::Ref<engine::Transform> AnimatorBone;

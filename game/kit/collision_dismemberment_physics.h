@@ -5,6 +5,6 @@
 namespace game {
 
 /// Routes projectile contacts into dismemberment and hits. Not built yet.
-class CollisionDismembermentPhysics : public engine::MonoBehaviour {};
+class CollisionDismembermentPhysics : public engine::Behaviour {};
 
 }  // namespace game

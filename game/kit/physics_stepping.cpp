@@ -82,7 +82,7 @@ void RigidbodyInterpolationPhysics::UpdateTransform() {
 void RigidbodyInterpolationPhysics::Interpolate(float lerp) {
   if (InterpolatePosition)
     transform()->SetLocalPosition(previousLocalPosition +
-                                  (currentLocalPosition - previousLocalPosition) * Mathf::Clamp01(lerp));
+                                  (currentLocalPosition - previousLocalPosition) * MathF::Clamp01(lerp));
   if (InterpolateRotation)
     transform()->SetLocalRotation(Quaternion::Slerp(previousLocalRotation, currentLocalRotation, lerp));
 }
@@ -92,11 +92,11 @@ void RigidbodyInterpolationPhysics::Reflect(TypeBuilder<RigidbodyInterpolationPh
       .Field("InterpolateRotation", &RigidbodyInterpolationPhysics::InterpolateRotation);
 }
 
-void WorldTimeController::SetTimeScale(float value) { timeScale = Mathf::Clamp01(value); }
+void WorldTimeController::SetTimeScale(float value) { timeScale = MathF::Clamp01(value); }
 
 void WorldTimeController::Update() {
   Time::SetTimeScale(timeScale);
-  Time::SetFixedDeltaTime(Mathf::Clamp(initialFixedDeltaTime * timeScale, 0.004f, 0.1f));
+  Time::SetFixedDeltaTime(MathF::Clamp(initialFixedDeltaTime * timeScale, 0.004f, 0.1f));
 }
 
 void WorldTimeController::Reflect(TypeBuilder<WorldTimeController>& t) {

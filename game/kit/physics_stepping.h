@@ -15,7 +15,7 @@ namespace game {
 class RigidbodyInterpolationPhysics;
 
 /// Steps the physics itself, once per fixed step, with the registered interpolators around it.
-class ManagerSimulationPhysics : public engine::MonoBehaviour {
+class ManagerSimulationPhysics : public engine::Behaviour {
  public:
   static inline engine::Ref<ManagerSimulationPhysics> Instance;
   std::vector<engine::Ref<RigidbodyInterpolationPhysics>> Interpolators;
@@ -27,7 +27,7 @@ class ManagerSimulationPhysics : public engine::MonoBehaviour {
 };
 
 /// Smooths an object's drawn pose between physics steps (poses in its parent's space).
-class RigidbodyInterpolationPhysics : public engine::MonoBehaviour {
+class RigidbodyInterpolationPhysics : public engine::Behaviour {
  public:
   bool InterpolatePosition = true;
   bool InterpolateRotation = false;
@@ -52,7 +52,7 @@ class RigidbodyInterpolationPhysics : public engine::MonoBehaviour {
 };
 
 /// Sets the world time scale and the physics step length from one value.
-class WorldTimeController : public engine::MonoBehaviour {
+class WorldTimeController : public engine::Behaviour {
  public:
   float timeScale = 1;
   float initialFixedDeltaTime = 0.02f;

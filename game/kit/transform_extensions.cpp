@@ -71,7 +71,7 @@ Transform* TransformExtensions::FindRootParent(Transform* t) {
 
 void TransformExtensions::FollowToTarget(Transform* t, const Transform* target, float force, bool worldSpace) {
   if (!t || !target) return;
-  float a = Mathf::Clamp01(force);
+  float a = MathF::Clamp01(force);
   if (worldSpace) {
     t->SetPositionAndRotation(t->position() + (target->position() - t->position()) * a,
                               Quaternion::Slerp(t->rotation(), target->rotation(), force));

@@ -6,7 +6,7 @@
 namespace game {
 
 /// Dragging by touch. Not built yet.
-class DragRagDoll : public engine::MonoBehaviour {
+class DragRagDoll : public engine::Behaviour {
  public:
   void Init() { NotBuilt("DragRagDoll::Init"); }
 };

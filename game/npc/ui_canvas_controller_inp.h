@@ -6,7 +6,7 @@
 namespace game {
 
 /// On-screen controls of a steered NPC. Not built yet.
-class UICanvasControllerInp : public engine::MonoBehaviour {
+class UICanvasControllerInp : public engine::Behaviour {
  public:
   void SetControlNPC(bool on) { NotBuilt(fmt::format("UICanvasControllerInp::SetControlNPC({})", on)); }
 };

@@ -6,7 +6,7 @@
 namespace game {
 
 /// The sandbox stage. Not built yet.
-class Level1 : public engine::MonoBehaviour {
+class Level1 : public engine::Behaviour {
  public:
   void OnStart() { NotBuilt("Level1::OnStart"); }
   void EndLevel() { NotBuilt("Level1::EndLevel"); }

@@ -7,7 +7,7 @@
 namespace game {
 
 /// The crystal-defence stage. Not built yet.
-class Level2 : public engine::MonoBehaviour {
+class Level2 : public engine::Behaviour {
  public:
   engine::Routine OnStart() { NotBuilt("Level2::OnStart"); co_return; }
   void EndLevel() { NotBuilt("Level2::EndLevel"); }

@@ -9,7 +9,7 @@ namespace game {
 class EquipmentPassport;
 
 /// The dormant player avatar. Not built yet; only its trigger item is kept.
-class PlayerController : public engine::MonoBehaviour {
+class PlayerController : public engine::Behaviour {
  public:
   /// The item whose trigger the avatar stands in.
   static inline std::shared_ptr<EquipmentPassport> equipTrigger;

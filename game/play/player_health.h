@@ -10,7 +10,7 @@ class EquipmentPassport;
 class PlayerSurvivalHealth;
 
 /// The dormant player avatar's health. Not built yet; only its change event exists.
-class PlayerHealth : public engine::MonoBehaviour {
+class PlayerHealth : public engine::Behaviour {
  public:
   /// Raised with the survival values and the player's item when health changes.
   static inline engine::Event<std::shared_ptr<PlayerSurvivalHealth>, std::shared_ptr<EquipmentPassport>>

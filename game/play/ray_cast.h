@@ -5,7 +5,7 @@
 namespace game {
 
 /// Ground-height queries for way-points and creatures, answered by ray casts on named layers.
-class RayCast : public engine::MonoBehaviour {
+class RayCast : public engine::Behaviour {
  public:
   /// Height returned when no ground is under the point.
   static constexpr float kNoGround = -1000.0f;

@@ -6,7 +6,7 @@
 namespace game {
 
 /// Swipe and pinch camera input. Not built yet.
-class SwipeInput : public engine::MonoBehaviour {
+class SwipeInput : public engine::Behaviour {
  public:
   void OnStart() { NotBuilt("SwipeInput::OnStart"); }
 };

@@ -6,7 +6,7 @@
 namespace game {
 
 /// The zombie waves. Not built yet.
-class ZombieWaves : public engine::MonoBehaviour {
+class ZombieWaves : public engine::Behaviour {
  public:
   void OnStart() { NotBuilt("ZombieWaves::OnStart"); }
   void StartFight() { NotBuilt("ZombieWaves::StartFight"); }

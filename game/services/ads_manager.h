@@ -6,7 +6,7 @@
 namespace game {
 
 /// Adverts. Not built yet.
-class AdsManager : public engine::MonoBehaviour {
+class AdsManager : public engine::Behaviour {
  public:
   static inline engine::Ref<AdsManager> instance;
   void Awake() override;

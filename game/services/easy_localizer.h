@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/system_language.h"
+#include "engine/app/language.h"
 #include "engine/core/core.h"
 
 namespace engine {
@@ -18,17 +18,17 @@ namespace EasyLocalizerSpace {
 /// A text of the content with the language it was written in (the language is not consulted).
 class EasyText {
  public:
-  engine::SystemLanguage language = engine::SystemLanguage::English;
+  engine::Language language = engine::Language::English;
   std::string text;
 
-  engine::SystemLanguage Language() const { return language; }
+  engine::Language Language() const { return language; }
   const std::string& Text() const { return text; }
 
   static void Reflect(engine::TypeBuilder<EasyText>& t);
 };
 
 /// Shows the localized text of a key on a text element as soon as the string table is there.
-class EasyLocalizer : public engine::MonoBehaviour {
+class EasyLocalizer : public engine::Behaviour {
  public:
   engine::Ref<engine::Text> text;
   engine::Ref<engine::RichText> tmpText;

@@ -8,7 +8,7 @@
 namespace game {
 
 /// Analytics events. Not built yet: events are only written to the log.
-class FAnalytics : public engine::MonoBehaviour {
+class FAnalytics : public engine::Behaviour {
  public:
   static inline engine::Ref<FAnalytics> Instance;
   void Awake() override;

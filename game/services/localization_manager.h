@@ -17,7 +17,7 @@ namespace game {
 enum class Languages { English = 0, Russian = 1, Turkish = 2, Spanish = 3, Portuguese = 4 };
 
 /// Chooses the interface language, loads the game's string table and answers key lookups.
-class LocalizationManager : public engine::MonoBehaviour {
+class LocalizationManager : public engine::Behaviour {
  public:
   /// False until the string table has loaded, then true for the rest of the run.
   bool isLocalizerLoaded = false;

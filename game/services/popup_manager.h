@@ -59,7 +59,7 @@ class PopUpInfo {
 };
 
 /// The popup queue. Not built yet: requests are only kept in the queue; no view shows them.
-class PopupManager : public engine::MonoBehaviour {
+class PopupManager : public engine::Behaviour {
  public:
   std::deque<std::shared_ptr<PopUpInfo>> _popUpQueue;
 

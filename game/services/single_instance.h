@@ -13,7 +13,7 @@ bool ClaimInstance(T* self, engine::Ref<T>& instance, bool keep) {
     return false;
   }
   instance = engine::Ref<T>(self);
-  if (keep) engine::Object::DontDestroyOnLoad(self->gameObject());
+  if (keep) engine::Object::KeepAcrossScenes(self->gameObject());
   return true;
 }
 

@@ -6,7 +6,7 @@
 namespace game {
 
 /// The tutorial hand. Not built yet.
-class ArmHelp : public engine::MonoBehaviour {
+class ArmHelp : public engine::Behaviour {
  public:
   void StopHandAnimation() { NotBuilt("ArmHelp::StopHandAnimation"); }
 };

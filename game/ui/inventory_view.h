@@ -6,7 +6,7 @@
 namespace game {
 
 /// The inventory panel. Not built yet.
-class InventoryView : public engine::MonoBehaviour {
+class InventoryView : public engine::Behaviour {
  public:
   void Show() { NotBuilt("InventoryView::Show"); }
   void CloseView() { NotBuilt("InventoryView::CloseView"); }

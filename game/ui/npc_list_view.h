@@ -6,7 +6,7 @@
 namespace game {
 
 /// The list of live NPCs. Not built yet.
-class NPCListView : public engine::MonoBehaviour {
+class NPCListView : public engine::Behaviour {
  public:
   void ClearView() { NotBuilt("NPCListView::ClearView"); }
 };

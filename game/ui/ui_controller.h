@@ -12,7 +12,7 @@ class TypeBuilder;
 namespace game {
 
 /// The HUD controller. Not built yet.
-class UI_Controller : public engine::MonoBehaviour {
+class UI_Controller : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> closeBtn;
   engine::Ref<ArmHelp> _armHelp;

@@ -27,7 +27,7 @@ class iSimpleView {
 };
 
 /// The view registry. Not built yet: it registers nothing and shows nothing.
-class UIView : public engine::MonoBehaviour {
+class UIView : public engine::Behaviour {
  public:
   std::map<EquipViewTypes, iSimpleView*> views;
   EquipViewTypes currentView = EquipViewTypes::None;

@@ -261,7 +261,7 @@ std::shared_ptr<AnimatorController> Walker() {
   return Controller(R"({ "layers": [ { "name": "Base", "states": [ { "name": "Walk", "clip": "Walk" } ] } ] })", {{"Walk", walk}});
 }
 
-class MoveHandler : public MonoBehaviour {
+class MoveHandler : public Behaviour {
  public:
   void OnAnimatorMove() override {
     ++calls;
@@ -312,7 +312,7 @@ TEST(AnimatorRootMotionTest, OnAnimatorMoveTakesOverAndStillSeesTheDelta) {
 // ------------------------------------------------------------------------------------------------------------
 // Animation events.
 
-class StepCounter : public MonoBehaviour {
+class StepCounter : public Behaviour {
  public:
   void Step() { ++steps; }
   void Tagged(int n) { tags.push_back(n); }
@@ -320,7 +320,7 @@ class StepCounter : public MonoBehaviour {
   std::vector<int> tags;
 };
 
-class Bystander : public MonoBehaviour {
+class Bystander : public Behaviour {
  public:
   void Other() {}
 };
@@ -388,7 +388,7 @@ std::vector<std::string>& Journal() {
   return lines;
 }
 
-class Recorder : public StateMachineBehaviour {
+class Recorder : public StateBehaviour {
  public:
   void OnStateEnter(Animator*, const AnimatorStateInfo& info, int layer) override { Write("enter", info, layer); }
   void OnStateUpdate(Animator*, const AnimatorStateInfo& info, int layer) override { Write("update", info, layer); }
@@ -400,8 +400,8 @@ class Recorder : public StateMachineBehaviour {
   }
 };
 
-TEST(StateMachineBehaviourTest, EnterUpdateExitOrderAcrossATransition) {
-  StateMachineBehaviours::Register<Recorder>("AnimTestRecorder");
+TEST(StateBehaviourTest, EnterUpdateExitOrderAcrossATransition) {
+  StateBehaviours::Register<Recorder>("AnimTestRecorder");
   World world;
   Rig rig;
   Animator* a = rig.animator;

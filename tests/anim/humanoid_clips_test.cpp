@@ -48,7 +48,7 @@ TEST(ClipGenTest, OutputIsDeterministicAndMatchesTheCommittedClips) {
   }
 }
 
-class HitReceiver : public MonoBehaviour {
+class HitReceiver : public Behaviour {
  public:
   void Hit() { ++hits; }
   int hits = 0;
@@ -73,7 +73,7 @@ class HumanoidFixture : public testing::Test {
     animator_->SetRuntimeAnimatorController(controller_);
   }
 
-  Transform* Bone(HumanBodyBones b) const { return animator_->GetBoneTransform(b); }
+  Transform* Bone(HumanoidBone b) const { return animator_->GetBoneTransform(b); }
   bool InState(const char* name) const { return animator_->GetCurrentAnimatorStateInfo(0).IsName(name); }
   void Run(float seconds) {
     for (float t = 0; t < seconds; t += 1.0f / 60) world_.RunFrame(1.0f / 60);
@@ -93,21 +93,21 @@ class HumanoidFixture : public testing::Test {
 
 TEST_F(HumanoidFixture, BoneMapFindsEveryHumanoidBoneByName) {
   EXPECT_TRUE(animator_->isHuman());
-  for (int i = 0; i < static_cast<int>(HumanBodyBones::LastBone); ++i) {
-    const auto bone = static_cast<HumanBodyBones>(i);
+  for (int i = 0; i < static_cast<int>(HumanoidBone::LastBone); ++i) {
+    const auto bone = static_cast<HumanoidBone>(i);
     Transform* t = Bone(bone);
     ASSERT_NE(t, nullptr) << HumanBoneName(bone);
     EXPECT_EQ(t->gameObject()->name(), HumanBoneName(bone));
     EXPECT_TRUE(t->IsChildOf(character_->transform()));
   }
-  EXPECT_EQ(Bone(HumanBodyBones::LeftHand)->parent(), Bone(HumanBodyBones::LeftLowerArm));
-  EXPECT_EQ(animator_->bodyPosition(), Bone(HumanBodyBones::Hips)->position());
+  EXPECT_EQ(Bone(HumanoidBone::LeftHand)->parent(), Bone(HumanoidBone::LeftLowerArm));
+  EXPECT_EQ(animator_->bodyPosition(), Bone(HumanoidBone::Hips)->position());
 
   GameObject* plain = GameObject::Create("Crate");
   plain->transform()->SetPosition({1, 2, 3});
   auto* other = plain->AddComponent<Animator>();
   EXPECT_FALSE(other->isHuman());
-  EXPECT_EQ(other->GetBoneTransform(HumanBodyBones::Head), nullptr);
+  EXPECT_EQ(other->GetBoneTransform(HumanoidBone::Head), nullptr);
   EXPECT_EQ(other->bodyPosition(), Vector3(1, 2, 3));
 }
 
@@ -129,7 +129,7 @@ TEST_F(HumanoidFixture, ContentMadeAnimatorLoadsItsControllerOnAwake) {
 
 // Each generated clip, sampled on the real skeleton, puts the body where its name says.
 TEST_F(HumanoidFixture, GeneratedClipsPoseTheBodyAsNamed) {
-  using B = HumanBodyBones;
+  using B = HumanoidBone;
   const struct {
     const char* state;
     float speed, normalizedTime;

@@ -51,26 +51,26 @@ TEST_F(ApplicationTest, LanguageComesFromTheFirstNonEmptyLocaleVariable) {
     const char* lcAll;
     const char* lcMessages;
     const char* lang;
-    SystemLanguage expected;
+    Language expected;
   };
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, SystemLanguage::Unknown},
-      {nullptr, nullptr, "ru_RU.UTF-8", SystemLanguage::Russian},
-      {nullptr, nullptr, "pt_BR", SystemLanguage::Portuguese},
-      {nullptr, nullptr, "de", SystemLanguage::German},
-      {nullptr, nullptr, "uk_UA.UTF-8@euro", SystemLanguage::Ukrainian},
-      {nullptr, nullptr, "be_BY", SystemLanguage::Belarusian},
-      {nullptr, nullptr, "zh-CN", SystemLanguage::Chinese},
-      {nullptr, nullptr, "EN_us", SystemLanguage::English},
-      {nullptr, nullptr, "C", SystemLanguage::Unknown},
-      {nullptr, nullptr, "C.UTF-8", SystemLanguage::Unknown},
-      {nullptr, nullptr, "POSIX", SystemLanguage::Unknown},
-      {nullptr, nullptr, "", SystemLanguage::Unknown},
-      {nullptr, nullptr, "xx_XX", SystemLanguage::Unknown},
-      {nullptr, "ja_JP", "en_US", SystemLanguage::Japanese},
-      {"tr_TR", "ja_JP", "en_US", SystemLanguage::Turkish},
-      {"", "", "ko_KR", SystemLanguage::Korean},
-      {"C", nullptr, "pl_PL", SystemLanguage::Unknown},
+      {nullptr, nullptr, nullptr, Language::Unknown},
+      {nullptr, nullptr, "ru_RU.UTF-8", Language::Russian},
+      {nullptr, nullptr, "pt_BR", Language::Portuguese},
+      {nullptr, nullptr, "de", Language::German},
+      {nullptr, nullptr, "uk_UA.UTF-8@euro", Language::Ukrainian},
+      {nullptr, nullptr, "be_BY", Language::Belarusian},
+      {nullptr, nullptr, "zh-CN", Language::Chinese},
+      {nullptr, nullptr, "EN_us", Language::English},
+      {nullptr, nullptr, "C", Language::Unknown},
+      {nullptr, nullptr, "C.UTF-8", Language::Unknown},
+      {nullptr, nullptr, "POSIX", Language::Unknown},
+      {nullptr, nullptr, "", Language::Unknown},
+      {nullptr, nullptr, "xx_XX", Language::Unknown},
+      {nullptr, "ja_JP", "en_US", Language::Japanese},
+      {"tr_TR", "ja_JP", "en_US", Language::Turkish},
+      {"", "", "ko_KR", Language::Korean},
+      {"C", nullptr, "pl_PL", Language::Unknown},
   };
   for (const auto& c : cases) {
     Set("LC_ALL", c.lcAll);
@@ -84,35 +84,35 @@ TEST_F(ApplicationTest, LanguageComesFromTheFirstNonEmptyLocaleVariable) {
 
 TEST_F(ApplicationTest, OverrideWinsUntilCleared) {
   Set("LC_ALL", "fr_FR.UTF-8");
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::French);
+  EXPECT_EQ(Application::systemLanguage(), Language::French);
 
-  Application::SetLanguageOverride(SystemLanguage::Italian);
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Italian);
+  Application::SetLanguageOverride(Language::Italian);
+  EXPECT_EQ(Application::systemLanguage(), Language::Italian);
 
   EXPECT_TRUE(Application::SetLanguageOverride("spanish"));
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Spanish);
+  EXPECT_EQ(Application::systemLanguage(), Language::Spanish);
   EXPECT_TRUE(Application::SetLanguageOverride("ru_RU"));
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Russian);
+  EXPECT_EQ(Application::systemLanguage(), Language::Russian);
 
   LogCapture cap;
   EXPECT_FALSE(Application::SetLanguageOverride("Klingon"));
   EXPECT_EQ(cap.Count(LogLevel::Error, "Klingon"), 1);
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Russian);
+  EXPECT_EQ(Application::systemLanguage(), Language::Russian);
 
   Application::ClearLanguageOverride();
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::French);
+  EXPECT_EQ(Application::systemLanguage(), Language::French);
 }
 
-TEST(SystemLanguageNames, EveryLanguageRoundTripsByName) {
-  for (int i = static_cast<int>(SystemLanguage::Unknown); i <= static_cast<int>(SystemLanguage::Polish); ++i) {
-    const auto language = static_cast<SystemLanguage>(i);
-    const auto name = SystemLanguageName(language);
-    if (language == SystemLanguage::Unknown) continue;
+TEST(LanguageNames, EveryLanguageRoundTripsByName) {
+  for (int i = static_cast<int>(Language::Unknown); i <= static_cast<int>(Language::Polish); ++i) {
+    const auto language = static_cast<Language>(i);
+    const auto name = LanguageName(language);
+    if (language == Language::Unknown) continue;
     EXPECT_NE(name, "Unknown") << i;
-    EXPECT_EQ(SystemLanguageFromName(name), language) << name;
+    EXPECT_EQ(LanguageFromName(name), language) << name;
   }
-  EXPECT_EQ(SystemLanguageFromName("GERMAN"), SystemLanguage::German);
-  EXPECT_EQ(SystemLanguageFromName("Deutsch"), std::nullopt);
+  EXPECT_EQ(LanguageFromName("GERMAN"), Language::German);
+  EXPECT_EQ(LanguageFromName("Deutsch"), std::nullopt);
 }
 
 TEST_F(ApplicationTest, QuitIsAFlagTheLoopReads) {

@@ -36,7 +36,7 @@ TEST_F(ContentTest, StoredCallsReachTheirMethodsAndMissingPiecesWarnOnce) {
 }
 
 TEST_F(ContentTest, CallsTakeEveryConstantKindAndFindTargetsByPath) {
-  struct Sink : MonoBehaviour {
+  struct Sink : Behaviour {
     bool b = false;
     int i = 0;
     std::string s;
@@ -76,10 +76,10 @@ TEST_F(ContentTest, CallsTakeEveryConstantKindAndFindTargetsByPath) {
   EXPECT_TRUE(cap.Entries().empty());
 
   // Calls survive a trip through stored text (argument kinds by name or number).
-  auto back = JsonUtility::FromJson<ContentEvent>(
+  auto back = JsonText::FromJson<ContentEvent>(
       R"({"calls": [{"targetPath": "Receiver", "component": "Sink", "method": "SetI", "argKind": "Int", "intArg": 5}]})");
   ASSERT_TRUE(back);
   back->Invoke();
   EXPECT_EQ(sink->i, 5);
-  EXPECT_NE(JsonUtility::ToJson(*back).find("\"argKind\":2"), std::string::npos);
+  EXPECT_NE(JsonText::ToJson(*back).find("\"argKind\":2"), std::string::npos);
 }

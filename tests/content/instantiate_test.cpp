@@ -20,7 +20,7 @@ TEST_F(ContentTest, TemplateCopyPointsInsideReferencesAtItsOwnObjects) {
   ASSERT_TRUE(a && b);
 
   for (GameObject* copy : {a, b}) {
-    SCOPED_TRACE(copy->GetInstanceID());
+    SCOPED_TRACE(copy->instanceId());
     EXPECT_EQ(copy->name(), "Turret (Clone)");
     EXPECT_EQ(Child(copy, "Barrel")->name(), "Barrel") << "only the root is renamed";
     EXPECT_EQ(copy->layer(), 2);
@@ -150,7 +150,7 @@ TEST_F(ContentTest, CloningALiveObjectRemapsInsideAndKeepsOutsideReferences) {
   EXPECT_EQ(inner->transform()->localPosition(), Vector3(4, 0, 0)) << "with a parent the local pose is kept";
 
   // A type the registry does not know is left out, with one warning per type.
-  struct Unlisted : MonoBehaviour {};
+  struct Unlisted : Behaviour {};
   rig->AddComponent<Unlisted>();
   LogCapture cap;
   Instantiate(rig);

@@ -45,7 +45,7 @@ TEST_F(ContentTest, UnloadDestroysTheScenesObjectsButNotKeptOnes) {
   Ref<GameObject> floor(GameObject::Find("ArenaFloor"));
   Ref<GameObject> crate(GameObject::Find("Crate"));
   Ref<GameObject> lid(GameObject::Find("Lid"));
-  Object::DontDestroyOnLoad(crate.Get());
+  Object::KeepAcrossScenes(crate.Get());
   std::vector<std::string> unloaded;
   SceneManager::sceneUnloaded().AddListener([&](Scene s) { unloaded.push_back(s.name()); });
 
@@ -70,7 +70,7 @@ TEST_F(ContentTest, SingleLoadReplacesTheLoadedScenes) {
   world.CreateScene("Main");
   GameObject::Create("InMain");
   SceneManager::LoadScene("Arena", LoadSceneMode::Additive);
-  Object::DontDestroyOnLoad(GameObject::Find("Crate"));
+  Object::KeepAcrossScenes(GameObject::Find("Crate"));
   std::vector<std::string> unloaded;
   SceneManager::sceneUnloaded().AddListener([&](Scene s) { unloaded.push_back(s.name()); });
 

@@ -20,13 +20,13 @@ inline std::vector<std::string>& AwakeLog() {
   return log;
 }
 
-struct Muzzle : MonoBehaviour {
+struct Muzzle : Behaviour {
   Vector3 offset;
   void Awake() override { AwakeLog().push_back(name() + "/Muzzle"); }
   static void Reflect(TypeBuilder<Muzzle>& t) { t.Field("offset", &Muzzle::offset); }
 };
 
-struct Gun : MonoBehaviour {
+struct Gun : Behaviour {
   float damage = 10;
   Ref<GameObject> target;
   Ref<Muzzle> muzzle;
@@ -53,7 +53,7 @@ struct Gun : MonoBehaviour {
 };
 
 /// Reads its sibling Gun in Awake: the sibling must exist with its fields set by then.
-struct Sensor : MonoBehaviour {
+struct Sensor : Behaviour {
   float seenDamage = -1;
   void Awake() override {
     if (Gun* g = GetComponent<Gun>()) seenDamage = g->damage;
@@ -61,7 +61,7 @@ struct Sensor : MonoBehaviour {
   }
 };
 
-struct Driver : MonoBehaviour {
+struct Driver : Behaviour {
   Ref<Gun> gun;
   Ref<Transform> aim;
   Ref<GameObject> outside;
@@ -70,7 +70,7 @@ struct Driver : MonoBehaviour {
   }
 };
 
-struct Lamp : MonoBehaviour {
+struct Lamp : Behaviour {
   float brightness = 0;
   int toggles = 0;
   void SetBrightness(float b) { brightness = b; }
@@ -78,12 +78,12 @@ struct Lamp : MonoBehaviour {
   static void Reflect(TypeBuilder<Lamp>& t) { t.Method("SetBrightness", &Lamp::SetBrightness).Method("Toggle", &Lamp::Toggle); }
 };
 
-struct Button : MonoBehaviour {
+struct Button : Behaviour {
   ContentEvent onClick;
   static void Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick); }
 };
 
-struct Floor : MonoBehaviour {
+struct Floor : Behaviour {
   void Awake() override { AwakeLog().push_back(name() + "/Floor"); }
 };
 
@@ -110,7 +110,7 @@ struct Limit {
     t.Field("low", &Limit::low).Field("high", &Limit::high).Field("bounce", &Limit::bounce);
   }
 };
-struct Hinge : MonoBehaviour {
+struct Hinge : Behaviour {
   Limit limit{-45, 45, 0.5f};
   static void Reflect(TypeBuilder<Hinge>& t) { t.Field("limit", &Hinge::limit); }
 };

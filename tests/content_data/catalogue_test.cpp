@@ -7,7 +7,7 @@
 #include "engine/content/data_asset.h"
 #include "engine/content/template.h"
 #include "engine/core/log.h"
-#include "engine/reflect/json_utility.h"
+#include "engine/reflect/json_text.h"
 #include "engine/reflect/type_registry.h"
 #include "game/equipment/equipment_data.h"
 #include "tests/content_data/content_files.h"
@@ -43,7 +43,7 @@ TEST(Catalogue, EveryFileLoadsCleanlyWithOnlyKnownKeys) {
     SCOPED_TRACE(path);
     Json doc;
     std::string why;
-    ASSERT_TRUE(JsonUtility::Parse(ReadContentFile(path + ".json"), doc, why)) << why;
+    ASSERT_TRUE(JsonText::Parse(ReadContentFile(path + ".json"), doc, why)) << why;
     EXPECT_EQ(doc.value("type", std::string()), "EquipmentPassport");
     ASSERT_TRUE(doc.contains("data") && doc["data"].is_object());
     const Json& data = doc["data"];

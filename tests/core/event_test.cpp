@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> gCalls;
 Event<int> gEvent;
 
-struct Listener : MonoBehaviour {
+struct Listener : Behaviour {
   std::string id;
   Listener* victim = nullptr;
   bool removeSelf = false;

@@ -15,7 +15,7 @@ namespace {
 std::vector<std::string> gLog;
 
 // Logs every callback as "frame:id:callback".
-struct Probe : MonoBehaviour {
+struct Probe : Behaviour {
   std::string id;
   std::function<void(Probe&)> onUpdate;
   explicit Probe(std::string i) : id(std::move(i)) {}
@@ -34,7 +34,7 @@ struct Probe : MonoBehaviour {
 };
 
 // Only Update: checks that the loop calls nothing it does not override.
-struct Ticker : MonoBehaviour {
+struct Ticker : Behaviour {
   std::string id;
   explicit Ticker(std::string i) : id(std::move(i)) {}
   void Update() override { gLog.push_back(std::to_string(Time::frameCount()) + ":" + id + ":Update"); }

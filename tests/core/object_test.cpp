@@ -7,7 +7,7 @@ using namespace engine;
 
 namespace {
 
-struct Counter : MonoBehaviour {
+struct Counter : Behaviour {
   int disables = 0, destroys = 0;
   void OnDisable() override { ++disables; }
   void OnDestroy() override { ++destroys; }
@@ -18,7 +18,7 @@ struct IPing {
   virtual int Ping() = 0;
 };
 
-struct Pinger : MonoBehaviour, IPing {
+struct Pinger : Behaviour, IPing {
   int Ping() override { return 7; }
 };
 
@@ -50,7 +50,7 @@ TEST(Handles, ReadAsNoneAfterDestruction) {
 
 TEST(Handles, DestroyCallbacksRunOnceAndDelayIsHonoured) {
   World world;
-  struct Tally : MonoBehaviour {
+  struct Tally : Behaviour {
     int* disables = nullptr;
     int* destroys = nullptr;
     void OnDisable() override { ++*disables; }
@@ -149,7 +149,7 @@ TEST(Hierarchy, SetParentKeepsWorldPoseUnderRotatedScaledParents) {
 
 TEST(Hierarchy, ParentChangedReachesEveryDescendant) {
   World world;
-  struct Notice : MonoBehaviour {
+  struct Notice : Behaviour {
     int count = 0;
     void OnTransformParentChanged() override { ++count; }
   };
@@ -170,7 +170,7 @@ TEST(Scenes, KeptObjectsSurviveUnload) {
   world.SetActiveScene(level);
   Ref<GameObject> inLevel(GameObject::Create("enemy"));
   GameObject* keeper = GameObject::Create("manager");
-  Object::DontDestroyOnLoad(keeper);
+  Object::KeepAcrossScenes(keeper);
   Ref<GameObject> kept(keeper);
   EXPECT_EQ(keeper->scene(), world.keptScene());
   EXPECT_EQ(GameObject::Find("manager"), keeper) << "kept objects are findable";
@@ -182,8 +182,8 @@ TEST(Scenes, KeptObjectsSurviveUnload) {
 
 TEST(Hierarchy, AwakeOfAnActivatedParentSeesItsChildrenActive) {
   World world;
-  struct Child : MonoBehaviour {};
-  struct Parent : MonoBehaviour {
+  struct Child : Behaviour {};
+  struct Parent : Behaviour {
     Child* found = nullptr;
     bool childActive = false;
     void Awake() override {

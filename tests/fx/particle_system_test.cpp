@@ -280,7 +280,7 @@ TEST_F(ParticleTest, StopActionRunsOnlyWhenTheSystemFinishes) {
 }
 
 /// Records OnParticleCollision calls and the events the sending system reports for them.
-struct HitLog : MonoBehaviour {
+struct HitLog : Behaviour {
   std::vector<GameObject*> others;
   std::vector<ParticleCollisionEvent> events;
   void OnParticleCollision(GameObject* other) override {

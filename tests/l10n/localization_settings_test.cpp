@@ -122,7 +122,7 @@ TEST(LocaleListParseTest, AnyMalformedPartFailsTheWholeList) {
   EXPECT_EQ(odd.locales, std::vector<Locale>{(Locale{"Russian", "ru"})});
 }
 
-struct Waiter : MonoBehaviour {
+struct Waiter : Behaviour {
   int resumedOnFrame = -1;
   Routine WaitForLocales() {
     co_await WaitFor(LocalizationSettings::InitializationOperation());

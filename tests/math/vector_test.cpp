@@ -115,7 +115,7 @@ TEST(Vector, SmoothDamp) {
   }
   EXPECT_TRUE(Near(x, target, 1e-3f));
   Vector2 p = Vector2::zero, pv = Vector2::zero;
-  for (int i = 0; i < 600; ++i) p = Vector2::SmoothDamp(p, Vector2(3, 4), pv, 0.2f, Mathf::Infinity, dt);
+  for (int i = 0; i < 600; ++i) p = Vector2::SmoothDamp(p, Vector2(3, 4), pv, 0.2f, MathF::Infinity, dt);
   EXPECT_EQ(p, Vector2(3, 4));
 }
 

@@ -7,7 +7,7 @@
 namespace physics_test {
 namespace {
 
-struct BreakLog : MonoBehaviour {
+struct BreakLog : Behaviour {
   int breaks = 0;
   float force = -1;
   void OnJointBreak(float f) override {

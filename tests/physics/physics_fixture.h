@@ -44,7 +44,7 @@ class PhysicsTest : public ::testing::Test {
 };
 
 /// Counts contact and trigger callbacks and remembers the last partner.
-struct ContactLog : MonoBehaviour {
+struct ContactLog : Behaviour {
   int enters = 0, stays = 0, exits = 0;
   int triggerEnters = 0, triggerStays = 0, triggerExits = 0;
   Collider* lastOther = nullptr;

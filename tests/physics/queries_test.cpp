@@ -38,14 +38,14 @@ TEST_F(PhysicsTest, TriggerPolicyDecidesWhetherQueriesSeeTriggers) {
   zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
   StaticBox(Vector3(5, 0, 0), Vector3::one, 0, "wall");
   const struct {
-    QueryTriggerInteraction qti;
+    TriggerPolicy qti;
     bool globalHitsTriggers;
     const char* expected;
   } cases[] = {
-      {QueryTriggerInteraction::UseGlobal, true, "zone"},
-      {QueryTriggerInteraction::UseGlobal, false, "wall"},
-      {QueryTriggerInteraction::Ignore, true, "wall"},
-      {QueryTriggerInteraction::Collide, false, "zone"},
+      {TriggerPolicy::UseGlobal, true, "zone"},
+      {TriggerPolicy::UseGlobal, false, "wall"},
+      {TriggerPolicy::Ignore, true, "wall"},
+      {TriggerPolicy::Collide, false, "zone"},
   };
   for (const auto& c : cases) {
     Physics::SetQueriesHitTriggers(c.globalHitsTriggers);

@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-struct Door : MonoBehaviour {
+struct Door : Behaviour {
   float openAngle = 90;
   int timesOpened = 0;
   bool locked = false;

@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-struct Host : MonoBehaviour {
+struct Host : Behaviour {
   std::vector<std::string> log;
   void Update() override { log.push_back("update"); }
   void LateUpdate() override { log.push_back("late"); }

@@ -73,7 +73,7 @@ TEST(TweenTest, LinearMoveEndsExactlyOnTimeAndCompletesOnce) {
   }
 }
 
-struct Starter : MonoBehaviour {
+struct Starter : Behaviour {
   float value = 0.0f;
   int updates = 0;
   Tween tween;

@@ -49,7 +49,7 @@ TEST_F(UiTest, VerticalLayoutStacksChildrenWithSpacingAndPadding) {
   hidden->gameObject()->SetActive(false);
   RectTransform* c = Child(list, "C", 20);
 
-  LayoutRebuilder::ForceRebuildLayoutImmediate(list);
+  LayoutPass::RebuildNow(list);
   ExpectPlaced(a, {10, 30, 270, 50});
   ExpectPlaced(b, {10, 85, 270, 70});
   ExpectPlaced(c, {10, 160, 270, 20});
@@ -61,7 +61,7 @@ TEST_F(UiTest, VerticalLayoutStacksChildrenWithSpacingAndPadding) {
   group->SetChildControlHeight(false);
   group->SetChildAlignment(TextAnchor::LowerCenter);
   for (RectTransform* rt : {a, b, c}) rt->SetSizeDelta({40, 40});
-  LayoutRebuilder::ForceRebuildLayoutImmediate(list);
+  LayoutPass::RebuildNow(list);
   // Three 40-high children and two gaps take 130 of the 430 inside the padding.
   ExpectPlaced(a, {10 + 115, 30 + 300, 40, 40});
   ExpectPlaced(c, {10 + 115, 30 + 300 + 90, 40, 40});
@@ -81,7 +81,7 @@ TEST_F(UiTest, HorizontalLayoutSharesSpareWidthByFlexibility) {
     e->SetFlexibleWidth(flex);
     slots.push_back(rt);
   }
-  LayoutRebuilder::ForceRebuildLayoutImmediate(bar);
+  LayoutPass::RebuildNow(bar);
   // 620 - 300 preferred - 20 spacing leaves 300: one quarter to the second slot, three to the third.
   ExpectPlaced(slots[0], {0, 0, 100, 100});
   ExpectPlaced(slots[1], {110, 0, 175, 100});
@@ -117,7 +117,7 @@ TEST_F(UiTest, GridLayoutFillsRows) {
     grid->SetStartAxis(c.axis);
     std::vector<RectTransform*> items;
     for (size_t i = 0; i < c.cells.size(); ++i) items.push_back(RectTransform::Create("Item", inventory));
-    LayoutRebuilder::ForceRebuildLayoutImmediate(inventory);
+    LayoutPass::RebuildNow(inventory);
     for (size_t i = 0; i < items.size(); ++i)
       ExpectPlaced(items[i], {5 + 110.0f * c.cells[i].first, 7 + 70.0f * c.cells[i].second, 100, 50});
     Object::DestroyImmediate(inventory->gameObject());

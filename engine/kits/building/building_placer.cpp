@@ -38,7 +38,7 @@ bool BuildingPlacer::SelectPart(const std::string& partName) {
 
 Vector3 BuildingPlacer::SnapPosition(Vector3 p) const {
   if (!snapToGrid || gridSize <= 0) return p;
-  auto snap = [&](float v) { return Mathf::Round(v / gridSize) * gridSize; };
+  auto snap = [&](float v) { return MathF::Round(v / gridSize) * gridSize; };
   return {snap(p.x), snap(p.y), snap(p.z)};
 }
 
@@ -67,7 +67,7 @@ GameObject* BuildingPlacer::PlaceAt(Vector3 position, Quaternion rotation) {
 GameObject* BuildingPlacer::PlaceOnRay(const Ray& ray, float maxDistance, int layerMask) {
   if (mode_ != BuildMode::Place) return nullptr;
   RaycastHit hit;
-  if (!Physics::Raycast(ray, hit, maxDistance, layerMask, QueryTriggerInteraction::Ignore)) return nullptr;
+  if (!Physics::Raycast(ray, hit, maxDistance, layerMask, TriggerPolicy::Ignore)) return nullptr;
   return PlaceAt(hit.point);
 }
 
@@ -76,7 +76,7 @@ bool BuildingPlacer::DestroyOnRay(const Ray& ray, float maxDistance) {
   const int layer = PartLayer();
   if (layer < 0) return false;
   RaycastHit hit;
-  if (!Physics::Raycast(ray, hit, maxDistance, 1 << layer, QueryTriggerInteraction::Ignore)) return false;
+  if (!Physics::Raycast(ray, hit, maxDistance, 1 << layer, TriggerPolicy::Ignore)) return false;
   if (!hit.collider) return false;
   BuildingPart* part = hit.collider->gameObject()->GetComponentInParent<BuildingPart>();
   return part && RemovePart(part->gameObject());

@@ -21,7 +21,7 @@ class TypeBuilder;
 enum class BuildMode { None = 0, Place = 1, Destroy = 2 };
 
 /// Marks the root of a placed building part and names the part it was made from.
-class BuildingPart : public MonoBehaviour {
+class BuildingPart : public Behaviour {
  public:
   /// Registered name of the part.
   std::string partName;
@@ -40,7 +40,7 @@ struct BuildingPartEntry {
 /// Place mode instantiates the selected part (snapped to the grid when asked), puts every object
 /// of the copy on the "BuildingPart" layer and raises onPartPlaced. Destroy mode removes the placed
 /// part a ray hits first on that layer.
-class BuildingPlacer : public MonoBehaviour {
+class BuildingPlacer : public Behaviour {
  public:
   /// Parts added to the world's registry on Awake.
   std::vector<BuildingPartEntry> parts;

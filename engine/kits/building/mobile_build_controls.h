@@ -9,7 +9,7 @@ template <class T>
 class TypeBuilder;
 
 /// The on-screen building controls of a touch device: whether they are shown (state only for now).
-class MobileBuildControls : public MonoBehaviour {
+class MobileBuildControls : public Behaviour {
  public:
   /// Raised with the new state when the controls are shown or hidden.
   Event<bool> onVisibilityChanged;

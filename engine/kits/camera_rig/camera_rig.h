@@ -16,7 +16,7 @@ class TypeBuilder;
 ///
 /// The pose: pivot = target + world up * verticalArmLength + target rotation * shoulderOffset;
 /// position = pivot - target forward * cameraDistance; rotation looks from there at the target.
-class CameraRig : public MonoBehaviour {
+class CameraRig : public Behaviour {
  public:
   /// Distance behind the pivot, along the target's forward.
   float cameraDistance = 5.0f;

@@ -10,7 +10,7 @@
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/l10n/l10n.h"
-#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/preferences.h"
 #include "engine/routine/worker_pool.h"
 #include "game/equipment/android_sdk.h"
 #include "game/equipment/equipment_system.h"
@@ -49,7 +49,7 @@ struct BaseScene : ::testing::Test {
     engine::LocalizationSettings::Reset();
     engine::LocalizationSettings::SetContentRoot(SANDBOX_CONTENT_DIR);
     engine::Application::Reset();
-    engine::Application::SetLanguageOverride(engine::SystemLanguage::English);
+    engine::Application::SetLanguageOverride(engine::Language::English);
     engine::InputSystem::Reset();
     world.AddHook(engine::FramePhase::InputPoll, [this] {
       engine::InputSystem::BeginFrame(world.time().frameCount, world.time().unscaledDeltaTime);
@@ -57,13 +57,13 @@ struct BaseScene : ::testing::Test {
     GameManager::isUnderControl = false;
   }
 
-  void TearDown() override { engine::PlayerPrefs::Close(); }
+  void TearDown() override { engine::Preferences::Close(); }
 
   void OpenStore() {
     auto store = engine::PreferenceStore::Open(dir.File("prefs.sqlite"));
     ASSERT_TRUE(store);
     store->SetWriteObserver([this](std::string_view) { ++writes; });
-    engine::PlayerPrefs::UseStore(std::move(store));
+    engine::Preferences::UseStore(std::move(store));
   }
 
   /// The objects of the base scene, in the order the content lists them.
@@ -111,7 +111,7 @@ struct BaseScene : ::testing::Test {
     return !hub->timeSpend().empty();
   }
 
-  std::string Stored() { return engine::PlayerPrefs::GetString(PlatformSDK::kPlayerDataKey, "<none>"); }
+  std::string Stored() { return engine::Preferences::GetString(PlatformSDK::kPlayerDataKey, "<none>"); }
 };
 
 }  // namespace game::test

@@ -17,7 +17,7 @@ std::vector<std::string> NotBuiltCalls(const LogCapture& log) {
   return calls;
 }
 
-struct FakeVictory : MonoBehaviour, iSimpleView {
+struct FakeVictory : Behaviour, iSimpleView {
   int shows = 0;
   void Init(UIView*) override {}
   void Show() override { ++shows; }

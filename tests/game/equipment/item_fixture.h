@@ -14,7 +14,7 @@
 namespace game::test {
 
 /// An acting spawned object that records where it stood when it was initialised.
-struct InitProbe : engine::MonoBehaviour, IEqInit {
+struct InitProbe : engine::Behaviour, IEqInit {
   static inline int inits = 0;
   engine::Vector3 positionAtInit;
   std::shared_ptr<EquipmentPassport> passport;

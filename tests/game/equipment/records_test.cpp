@@ -1,7 +1,7 @@
 // Item records: clones, the category table, names and the stored form of the saved state.
 #include <gtest/gtest.h>
 
-#include "engine/reflect/json_utility.h"
+#include "engine/reflect/json_text.h"
 #include "game/equipment/equipment_data.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_types_registry.h"
@@ -85,7 +85,7 @@ TEST(ItemRecords, SavedStateStoresEveryFieldButWorkingTimeInOrder) {
   s.workingTime = 99;
   s.amount = 3;
   s.pos = {1, 2, 3};
-  std::string text = engine::JsonUtility::ToJson(s);
+  std::string text = engine::JsonText::ToJson(s);
   EXPECT_EQ(text.find("workingTime\""), std::string::npos);
   EXPECT_EQ(text.rfind("{\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"healthAmount\":0,", 0), 0u) << text;
   const char* order[] = {"\"healthAmount\"", "\"itemSpeed\"", "\"prefabName\"", "\"amount\"", "\"parentStr\"",
@@ -96,7 +96,7 @@ TEST(ItemRecords, SavedStateStoresEveryFieldButWorkingTimeInOrder) {
     ASSERT_NE(found, std::string::npos) << key << " out of order in " << text;
     at = found;
   }
-  auto back = engine::JsonUtility::FromJson<EqPassSerializable>(text);
+  auto back = engine::JsonText::FromJson<EqPassSerializable>(text);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->workingTime, 0) << "not stored, so it reads back as 0";
   EXPECT_EQ(back->amount, 3);
@@ -111,7 +111,7 @@ TEST(ItemRecords, StoredNumbersReadBackAsTheRightEnums) {
       R"("eqSer":{"id":"a","amount":2,"unknownKey":7}})";
   EquipmentPassport p;
   std::string error;
-  ASSERT_TRUE(engine::JsonUtility::FromJsonOverwrite(golden, p, &error)) << error;
+  ASSERT_TRUE(engine::JsonText::FromJsonOverwrite(golden, p, &error)) << error;
   EXPECT_EQ(p.equipmentCategory, EquipmentCategory::NPC);
   EXPECT_EQ(p.equipmentType, EquipmentType::ZombieOstrelle);
   EXPECT_EQ(p.special_offer, SpecialOffer::bestValue);

@@ -1,7 +1,7 @@
 // Saving and restoring the player's items, the item event relay and the survival values.
 #include <gtest/gtest.h>
 
-#include "engine/reflect/json_utility.h"
+#include "engine/reflect/json_text.h"
 #include "game/equipment/player_survival_health.h"
 #include "game/play/player_health.h"
 #include "tests/game/equipment/item_fixture.h"
@@ -180,8 +180,8 @@ TEST_F(Saving, UnreadableStoredItemsAreKeptAsideAndNotOverwritten) {
   sdk->PlayerInfo->SetLevelsData({{SceneNames::Level1, "[oops"}});
   LogCapture log;
   Start();
-  EXPECT_EQ(PlayerPrefs::GetString(LoaderEquipment::kPlayersDataBackupKey, ""), broken);
-  EXPECT_EQ(PlayerPrefs::GetString(std::string(LoaderEquipment::kLevelDataBackupKey) + "Level1", ""), "[oops");
+  EXPECT_EQ(Preferences::GetString(LoaderEquipment::kPlayersDataBackupKey, ""), broken);
+  EXPECT_EQ(Preferences::GetString(std::string(LoaderEquipment::kLevelDataBackupKey) + "Level1", ""), "[oops");
   EXPECT_GE(log.Count(LogLevel::Error, LoaderEquipment::kPlayersDataBackupKey), 1);
   ASSERT_TRUE(equipment->person && equipment->pocket) << "the run goes on with a fresh person";
   EXPECT_TRUE(Has(StoredIds(*sdk), equipment->pocket->eqSer.id));
@@ -240,7 +240,7 @@ TEST_F(Saving, TheRelayTellsTheViewsBeforeTheSaverRuns) {
 TEST_F(Saving, SurvivalValuesAreStoredFlushedAndCopiedIntoThePlayer) {
   auto health = std::make_shared<PlayerSurvivalHealth>();
   health->ResetParams();
-  EXPECT_EQ(JsonUtility::ToJson(health->playerHealthData),
+  EXPECT_EQ(JsonText::ToJson(health->playerHealthData),
             R"({"PlayerHealthVals":[{"state":0,"values":[1.0,0.0,1800.0,3000.0]},)"
             R"({"state":1,"values":[1.0,0.0,540.0,1500.0]},{"state":2,"values":[1.0,0.0,1200.0,2700.0]},)"
             R"({"state":3,"values":[1.0,0.0,0.0,0.0]}]})");
@@ -250,7 +250,7 @@ TEST_F(Saving, SurvivalValuesAreStoredFlushedAndCopiedIntoThePlayer) {
   PlayerHealth::onHealthChanged.Invoke(health, player);
   EXPECT_EQ(player->eqSer.healthAmount, 99);
   EXPECT_GT(writes, before);
-  EXPECT_NE(PlayerPrefs::GetString(PlayerSurvivalHealth::kKey, "").find("99.9"), std::string::npos);
+  EXPECT_NE(Preferences::GetString(PlayerSurvivalHealth::kKey, "").find("99.9"), std::string::npos);
   // Values without a health entry leave the player's health alone.
   health->playerHealthData.PlayerHealthVals.pop_back();
   PlayerHealth::onHealthChanged.Invoke(health, player);
@@ -266,11 +266,11 @@ TEST_F(Saving, SurvivalValuesAreStoredFlushedAndCopiedIntoThePlayer) {
       {R"({"PlayerHealthVals":[{"state":0,"values":)", 1},  // malformed: defaults
   };
   for (const Case& c : cases) {
-    PlayerPrefs::SetString(PlayerSurvivalHealth::kKey, c.stored);
+    Preferences::SetString(PlayerSurvivalHealth::kKey, c.stored);
     PlayerSurvivalHealth loaded;
     loaded.LoadPlayerParams();
     ASSERT_FALSE(loaded.playerHealthData.PlayerHealthVals.empty()) << c.stored;
     EXPECT_EQ(loaded.playerHealthData.PlayerHealthVals[0].values[0], c.cold) << c.stored;
-    EXPECT_EQ(PlayerPrefs::GetString(PlayerSurvivalHealth::kKey, ""), c.stored) << "loading writes nothing";
+    EXPECT_EQ(Preferences::GetString(PlayerSurvivalHealth::kKey, ""), c.stored) << "loading writes nothing";
   }
 }

@@ -71,7 +71,7 @@ TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
 }
 
 TEST_F(BaseScene, ExistingRecordCountsOneMoreLoadAndKeepsItsValues) {
-  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey,
+  Preferences::SetString(PlatformSDK::kPlayerDataKey,
                          R"({"Gold":250,"Gems":3,"Experience":5,"PickUpList":[1,2],"unknown":true})");
   writes = 0;
   Build();
@@ -84,7 +84,7 @@ TEST_F(BaseScene, ExistingRecordCountsOneMoreLoadAndKeepsItsValues) {
 }
 
 TEST_F(BaseScene, ShortStoredTextCountsAsNoRecord) {
-  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, "{}");
+  Preferences::SetString(PlatformSDK::kPlayerDataKey, "{}");
   Build();
   ASSERT_TRUE(RunUntilLevelPrepared());
   EXPECT_EQ(WithoutItems(Stored()), kNewRecord);
@@ -92,17 +92,17 @@ TEST_F(BaseScene, ShortStoredTextCountsAsNoRecord) {
 
 TEST_F(BaseScene, UnreadableRecordIsKeptAsideAndANewOneStarts) {
   const std::string broken = R"({"Gold": 99, "Gems": )";
-  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, broken);
+  Preferences::SetString(PlatformSDK::kPlayerDataKey, broken);
   Build();
   LogCapture log;
   ASSERT_TRUE(RunUntilLevelPrepared()) << "a broken record must not stall the first level";
-  EXPECT_EQ(PlayerPrefs::GetString(PlatformSDK::kPlayerDataBackupKey, ""), broken);
+  EXPECT_EQ(Preferences::GetString(PlatformSDK::kPlayerDataBackupKey, ""), broken);
   EXPECT_EQ(WithoutItems(Stored()), kNewRecord);
   EXPECT_GE(log.Count(LogLevel::Error, PlatformSDK::kPlayerDataBackupKey), 1);
 }
 
 TEST_F(BaseScene, FirstStartBonusIsPaidOnce) {
-  PlayerPrefs::SetString(PlatformSDK::kPlayerDataKey, R"({"Gold":3,"Gems":0,"Experience":2,"isFirstStart":true})");
+  Preferences::SetString(PlatformSDK::kPlayerDataKey, R"({"Gold":3,"Gems":0,"Experience":2,"isFirstStart":true})");
   Build();
   ASSERT_TRUE(RunUntilLevelPrepared());
   EXPECT_EQ(sdk->PlayerInfo->Gold(), 10);

@@ -29,7 +29,7 @@ struct Labels : ::testing::Test {
     if (plain) go->AddComponent<engine::Text>()->SetText("plain");
     if (rich) go->AddComponent<RichText>()->SetText("rich");
     auto* l = go->AddComponent<EasyLocalizer>();
-    l->localizedTexts.push_back(EasyText{SystemLanguage::English, "Close"});
+    l->localizedTexts.push_back(EasyText{Language::English, "Close"});
     go->SetActive(active);
     return l;
   }
@@ -73,7 +73,7 @@ TEST_F(Labels, ARichTargetFromContentIsReplacedByTheObjectsOwn) {
   GameObject* go = GameObject::Create("Label", nullptr, false);
   auto* l = go->AddComponent<EasyLocalizer>();
   l->tmpText = foreign;
-  l->localizedTexts.push_back(EasyText{SystemLanguage::English, "Close"});
+  l->localizedTexts.push_back(EasyText{Language::English, "Close"});
   go->SetActive(true);
   EXPECT_EQ(l->tmpText.Get(), nullptr) << "the object has no rich text of its own";
   Load(Languages::English);

@@ -48,21 +48,21 @@ struct Localization : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Localization, SystemLanguageChoosesTheLocale) {
+TEST_F(Localization, LanguageChoosesTheLocale) {
   struct Case {
-    SystemLanguage system;
+    Language system;
     const char* locale;
   };
-  const Case cases[] = {{SystemLanguage::Ukrainian, "Russian (ru)"},  {SystemLanguage::Belarusian, "Russian (ru)"},
-                        {SystemLanguage::Russian, "Russian (ru)"},    {SystemLanguage::Turkish, "Turkish (tr)"},
-                        {SystemLanguage::Spanish, "English (en)"},    {SystemLanguage::Portuguese, "English (en)"},
-                        {SystemLanguage::Unknown, "English (en)"}};
+  const Case cases[] = {{Language::Ukrainian, "Russian (ru)"},  {Language::Belarusian, "Russian (ru)"},
+                        {Language::Russian, "Russian (ru)"},    {Language::Turkish, "Turkish (tr)"},
+                        {Language::Spanish, "English (en)"},    {Language::Portuguese, "English (en)"},
+                        {Language::Unknown, "English (en)"}};
   auto* android = GameObject::Create("PlatformSDK")->AddComponent<AndroidSDK>();
   for (const Case& c : cases) {
     manager->isLocalizerLoaded = false;
     android->GetLanguage(c.system);
     RunUntil([&] { return manager->isLocalizerLoaded; });
-    EXPECT_EQ(LocalizationSettings::SelectedLocale().name, c.locale) << SystemLanguageName(c.system);
+    EXPECT_EQ(LocalizationSettings::SelectedLocale().name, c.locale) << LanguageName(c.system);
   }
 }
 

@@ -25,7 +25,7 @@ constexpr const char* kControls = R"({ "name": "Controls", "maps": [
 
 TEST_F(ActionTest, AssetFromJsonBuildsMapsActionsAndBindings) {
   LogCapture cap;
-  const auto asset = InputActionAsset::Parse(kControls, "Controls.actions.json");
+  const auto asset = InputActionSet::Parse(kControls, "Controls.actions.json");
   ASSERT_NE(asset, nullptr);
   EXPECT_EQ(asset->name, "Controls");
   EXPECT_EQ(asset->actionMaps().size(), 2u);
@@ -63,7 +63,7 @@ TEST_F(ActionTest, AssetFromJsonBuildsMapsActionsAndBindings) {
   EXPECT_EQ(values.back().y, 3.0f);
 }
 
-TEST(InputActionAssetFile, MalformedFilesGiveNullAndNameTheFile) {
+TEST(InputActionSetFile, MalformedFilesGiveNullAndNameTheFile) {
   struct Case {
     const char* text;
     const char* why;
@@ -78,22 +78,22 @@ TEST(InputActionAssetFile, MalformedFilesGiveNullAndNameTheFile) {
     const std::string file = dir.File("Broken.actions.json");
     std::ofstream(file) << c.text;
     LogCapture cap;
-    EXPECT_EQ(InputActionAsset::LoadFile(file), nullptr) << c.text;
+    EXPECT_EQ(InputActionSet::LoadFile(file), nullptr) << c.text;
     EXPECT_EQ(cap.Count(LogLevel::Error, file + ": " + c.why), 1) << c.text;
   }
   LogCapture cap;
-  EXPECT_EQ(InputActionAsset::LoadFile(dir.File("Missing.actions.json")), nullptr);
+  EXPECT_EQ(InputActionSet::LoadFile(dir.File("Missing.actions.json")), nullptr);
   EXPECT_EQ(cap.Count(LogLevel::Error, "Missing.actions.json"), 1);
 }
 
-TEST(InputActionAssetFile, LoadsThroughResources) {
+TEST(InputActionSetFile, LoadsThroughResources) {
   TempDir dir;
   std::filesystem::create_directories(dir.Path() / "Input");
   std::ofstream(dir.File("Input/Controls.actions.json")) << kControls;
   const std::string oldRoot = Content::Root();
   Content::SetRoot(dir.Path().string());
   RegisterInputActionLoader();
-  const auto asset = Resources::Load<InputActionAsset>("Input/Controls");
+  const auto asset = Resources::Load<InputActionSet>("Input/Controls");
   Resources::ClearCache();
   Content::SetRoot(oldRoot);
   ASSERT_NE(asset, nullptr);

@@ -6,7 +6,7 @@
 namespace engine {
 
 /// Languages the game can tell apart; Unknown when the system names none of them.
-enum class SystemLanguage {
+enum class Language {
   Unknown,
   English,
   Russian,
@@ -25,12 +25,12 @@ enum class SystemLanguage {
 };
 
 /// The language's name as written in the enum ("Russian").
-std::string_view SystemLanguageName(SystemLanguage language);
+std::string_view LanguageName(Language language);
 
 /// Looks a language up by its enum name, ignoring case; nullopt when there is none.
-std::optional<SystemLanguage> SystemLanguageFromName(std::string_view name);
+std::optional<Language> LanguageFromName(std::string_view name);
 
 /// Reads a POSIX locale ("ru_RU.UTF-8", "pt_BR", "de") as a language; "C", "POSIX", empty and unknown codes are Unknown.
-SystemLanguage SystemLanguageFromLocale(std::string_view locale);
+Language LanguageFromLocale(std::string_view locale);
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 
 /// JSON text of plain reflected records: keys in declaration order (base fields first), enums as
 /// numbers, floats in their shortest exact form, excluded fields left out.
-class JsonUtility {
+class JsonText {
  public:
   template <class T>
   static std::string ToJson(const T& obj, bool pretty = false) {

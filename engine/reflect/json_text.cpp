@@ -1,16 +1,16 @@
-#include "engine/reflect/json_utility.h"
+#include "engine/reflect/json_text.h"
 
 #include "engine/core/log.h"
 
 namespace engine {
 
-std::string JsonUtility::ToJson(const TypeInfo& type, const void* obj, bool pretty) {
+std::string JsonText::ToJson(const TypeInfo& type, const void* obj, bool pretty) {
   Json j;
   type.WriteJson(obj, j);
   return pretty ? j.dump(2) : j.dump();
 }
 
-bool JsonUtility::Parse(std::string_view text, Json& out, std::string& error) {
+bool JsonText::Parse(std::string_view text, Json& out, std::string& error) {
   try {
     out = Json::parse(text.begin(), text.end());
     return true;
@@ -23,7 +23,7 @@ bool JsonUtility::Parse(std::string_view text, Json& out, std::string& error) {
   }
 }
 
-bool JsonUtility::FromJsonOverwrite(std::string_view text, const TypeInfo& type, void* obj, std::string* error) {
+bool JsonText::FromJsonOverwrite(std::string_view text, const TypeInfo& type, void* obj, std::string* error) {
   Json doc;
   std::string why;
   bool ok = Parse(text, doc, why);

@@ -1,4 +1,4 @@
-#include "engine/anim/state_machine_behaviour.h"
+#include "engine/anim/state_behaviour.h"
 
 #include <map>
 #include <mutex>
@@ -8,7 +8,7 @@ namespace {
 
 struct Factories {
   std::mutex mutex;
-  std::map<std::string, StateMachineBehaviours::Factory, std::less<>> byName;
+  std::map<std::string, StateBehaviours::Factory, std::less<>> byName;
 };
 
 Factories& All() {
@@ -18,13 +18,13 @@ Factories& All() {
 
 }  // namespace
 
-void StateMachineBehaviours::Register(const std::string& name, Factory factory) {
+void StateBehaviours::Register(const std::string& name, Factory factory) {
   Factories& f = All();
   std::lock_guard lock(f.mutex);
   f.byName[name] = std::move(factory);
 }
 
-std::unique_ptr<StateMachineBehaviour> StateMachineBehaviours::Create(const std::string& name) {
+std::unique_ptr<StateBehaviour> StateBehaviours::Create(const std::string& name) {
   Factory make;
   {
     Factories& f = All();

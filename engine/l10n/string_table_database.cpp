@@ -1,4 +1,4 @@
-#include "engine/l10n/localized_string_database.h"
+#include "engine/l10n/string_table_database.h"
 
 #include "engine/core/log.h"
 #include "engine/l10n/localization_settings.h"
@@ -16,13 +16,13 @@ void StringTableOperation::Finish(std::shared_ptr<const StringTable> table, std:
   Complete(table_ != nullptr);
 }
 
-LocalizedStringDatabase::LocalizedStringDatabase(detail::LocalizationState& state) : state_(state) {}
+StringTableDatabase::StringTableDatabase(detail::LocalizationState& state) : state_(state) {}
 
-std::filesystem::path LocalizedStringDatabase::TablePath(std::string_view tableName) {
+std::filesystem::path StringTableDatabase::TablePath(std::string_view tableName) {
   return LocalizationSettings::contentRoot() / "Localization" / (std::string(tableName) + ".json");
 }
 
-void LocalizedStringDatabase::FailLater(const std::shared_ptr<StringTableOperation>& op, std::string message) {
+void StringTableDatabase::FailLater(const std::shared_ptr<StringTableOperation>& op, std::string message) {
   state_.Track([op, message = std::move(message)] {
     Log::Error(message);
     op->Finish(nullptr, message);
@@ -30,7 +30,7 @@ void LocalizedStringDatabase::FailLater(const std::shared_ptr<StringTableOperati
   });
 }
 
-std::shared_ptr<StringTableOperation> LocalizedStringDatabase::GetTableAsync(std::string_view tableName) {
+std::shared_ptr<StringTableOperation> StringTableDatabase::GetTableAsync(std::string_view tableName) {
   auto init = LocalizationSettings::InitializationOperation();
   if (init->isDone()) return GetTableAsync(tableName, LocalizationSettings::SelectedLocale());
   auto op = std::make_shared<StringTableOperation>(std::string(tableName), Locale{});
@@ -42,7 +42,7 @@ std::shared_ptr<StringTableOperation> LocalizedStringDatabase::GetTableAsync(std
   return op;
 }
 
-std::shared_ptr<StringTableOperation> LocalizedStringDatabase::GetTableAsync(std::string_view tableName,
+std::shared_ptr<StringTableOperation> StringTableDatabase::GetTableAsync(std::string_view tableName,
                                                                              const Locale& locale) {
   auto key = std::make_pair(std::string(tableName), locale.code);
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;

@@ -35,7 +35,7 @@ class StringTableOperation : public AsyncOperation {
   const std::string& error() const { return error_; }
 
  private:
-  friend class LocalizedStringDatabase;
+  friend class StringTableDatabase;
   std::string tableName_;
   Locale locale_;
   std::shared_ptr<const StringTable> table_;
@@ -44,12 +44,12 @@ class StringTableOperation : public AsyncOperation {
 
 /// Loads string tables from Localization/<table name>.json under the content root, off the main
 /// thread, and keeps each (table, locale) once loaded. Reached through LocalizationSettings.
-class LocalizedStringDatabase {
+class StringTableDatabase {
  public:
   /// A database whose loads are finished by the given state's frame hook.
-  explicit LocalizedStringDatabase(detail::LocalizationState& state);
-  LocalizedStringDatabase(const LocalizedStringDatabase&) = delete;
-  LocalizedStringDatabase& operator=(const LocalizedStringDatabase&) = delete;
+  explicit StringTableDatabase(detail::LocalizationState& state);
+  StringTableDatabase(const StringTableDatabase&) = delete;
+  StringTableDatabase& operator=(const StringTableDatabase&) = delete;
 
   /// The table in the selected locale; waits for initialisation first when it has not finished.
   std::shared_ptr<StringTableOperation> GetTableAsync(std::string_view tableName);

@@ -9,81 +9,81 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/preferences.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;
 
 namespace {
 
-class PlayerPrefsTest : public ::testing::Test {
+class PreferencesTest : public ::testing::Test {
  protected:
-  void TearDown() override { PlayerPrefs::Close(); }
+  void TearDown() override { Preferences::Close(); }
   test::TempDir dir;
 };
 
-TEST_F(PlayerPrefsTest, OpenUsesPrefsFileInDataDirAndKeepsValuesAcrossClose) {
+TEST_F(PreferencesTest, OpenUsesPrefsFileInDataDirAndKeepsValuesAcrossClose) {
   std::string dataDir = (dir.Path() / "save").string();
-  ASSERT_TRUE(PlayerPrefs::Open(dataDir));
-  ASSERT_NE(PlayerPrefs::Store(), nullptr);
-  EXPECT_EQ(PlayerPrefs::Store()->Path(), (std::filesystem::path(dataDir) / "prefs.sqlite").string());
+  ASSERT_TRUE(Preferences::Open(dataDir));
+  ASSERT_NE(Preferences::Store(), nullptr);
+  EXPECT_EQ(Preferences::Store()->Path(), (std::filesystem::path(dataDir) / "prefs.sqlite").string());
 
-  PlayerPrefs::SetString("PLAYER_DATA", R"({"coins":12})");
-  PlayerPrefs::SetInt("level", 3);
-  PlayerPrefs::SetFloat("volume", 0.75f);
-  PlayerPrefs::Save();
-  PlayerPrefs::Close();
-  EXPECT_EQ(PlayerPrefs::Store(), nullptr);
+  Preferences::SetString("PLAYER_DATA", R"({"coins":12})");
+  Preferences::SetInt("level", 3);
+  Preferences::SetFloat("volume", 0.75f);
+  Preferences::Save();
+  Preferences::Close();
+  EXPECT_EQ(Preferences::Store(), nullptr);
 
-  ASSERT_TRUE(PlayerPrefs::Open(dataDir));
-  EXPECT_EQ(PlayerPrefs::GetString("PLAYER_DATA"), R"({"coins":12})");
-  EXPECT_EQ(PlayerPrefs::GetInt("level"), 3);
-  EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.75f);
-  EXPECT_EQ(PlayerPrefs::GetInt("volume", -1), -1);
-  PlayerPrefs::DeleteKey("level");
-  EXPECT_FALSE(PlayerPrefs::HasKey("level"));
-  PlayerPrefs::DeleteAll();
-  EXPECT_FALSE(PlayerPrefs::HasKey("PLAYER_DATA"));
+  ASSERT_TRUE(Preferences::Open(dataDir));
+  EXPECT_EQ(Preferences::GetString("PLAYER_DATA"), R"({"coins":12})");
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+  EXPECT_EQ(Preferences::GetFloat("volume"), 0.75f);
+  EXPECT_EQ(Preferences::GetInt("volume", -1), -1);
+  Preferences::DeleteKey("level");
+  EXPECT_FALSE(Preferences::HasKey("level"));
+  Preferences::DeleteAll();
+  EXPECT_FALSE(Preferences::HasKey("PLAYER_DATA"));
 }
 
-TEST_F(PlayerPrefsTest, UseStoreRoutesCallsToTheGivenStore) {
+TEST_F(PreferencesTest, UseStoreRoutesCallsToTheGivenStore) {
   auto store = PreferenceStore::Open(dir.File("mine.sqlite"));
   ASSERT_NE(store, nullptr);
   PreferenceStore* raw = store.get();
   int writes = 0;
   raw->SetWriteObserver([&](std::string_view) { ++writes; });
-  PlayerPrefs::UseStore(std::move(store));
+  Preferences::UseStore(std::move(store));
 
-  PlayerPrefs::SetInt("a", 1);
-  PlayerPrefs::SetString("b", "x");
-  EXPECT_EQ(PlayerPrefs::Store(), raw);
+  Preferences::SetInt("a", 1);
+  Preferences::SetString("b", "x");
+  EXPECT_EQ(Preferences::Store(), raw);
   EXPECT_EQ(raw->GetInt("a"), 1);
   EXPECT_EQ(writes, 2);
 }
 
-TEST_F(PlayerPrefsTest, WithoutAStoreGetsGiveDefaultsAndWritesLogOneError) {
+TEST_F(PreferencesTest, WithoutAStoreGetsGiveDefaultsAndWritesLogOneError) {
   LogCapture cap;
-  PlayerPrefs::SetInt("a", 1);
-  PlayerPrefs::SetFloat("b", 1.0f);
-  PlayerPrefs::SetString("c", "x");
-  PlayerPrefs::DeleteKey("a");
-  PlayerPrefs::DeleteAll();
-  PlayerPrefs::Save();
-  EXPECT_EQ(PlayerPrefs::GetInt("a", 5), 5);
-  EXPECT_EQ(PlayerPrefs::GetFloat("b", 2.5f), 2.5f);
-  EXPECT_EQ(PlayerPrefs::GetString("c", "d"), "d");
-  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+  Preferences::SetInt("a", 1);
+  Preferences::SetFloat("b", 1.0f);
+  Preferences::SetString("c", "x");
+  Preferences::DeleteKey("a");
+  Preferences::DeleteAll();
+  Preferences::Save();
+  EXPECT_EQ(Preferences::GetInt("a", 5), 5);
+  EXPECT_EQ(Preferences::GetFloat("b", 2.5f), 2.5f);
+  EXPECT_EQ(Preferences::GetString("c", "d"), "d");
+  EXPECT_FALSE(Preferences::HasKey("a"));
   EXPECT_EQ(cap.Count(LogLevel::Error), 1);
 
   // A failed open leaves no store and the same single error for later writes.
   std::string notADir = dir.File("file");
   { std::ofstream(notADir) << "x"; }
   cap.Clear();
-  EXPECT_FALSE(PlayerPrefs::Open(notADir));
-  EXPECT_EQ(PlayerPrefs::Store(), nullptr);
-  PlayerPrefs::SetInt("a", 1);
-  PlayerPrefs::SetInt("a", 2);
-  EXPECT_EQ(cap.Count(LogLevel::Error, "PlayerPrefs"), 1);
+  EXPECT_FALSE(Preferences::Open(notADir));
+  EXPECT_EQ(Preferences::Store(), nullptr);
+  Preferences::SetInt("a", 1);
+  Preferences::SetInt("a", 2);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "ignored"), 1);
 }
 
 // Sets or unsets an environment variable for the scope, restoring it afterwards.
@@ -104,7 +104,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(PlayerPrefsDataDirTest, FollowsEnvironmentInOrder) {
+TEST(PreferencesDataDirTest, FollowsEnvironmentInOrder) {
   using Opt = std::optional<std::string>;
   struct Case {
     Opt sandbox, xdg, home;
@@ -121,7 +121,7 @@ TEST(PlayerPrefsDataDirTest, FollowsEnvironmentInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     ScopedEnv sandbox("SANDBOX_DATA_DIR", c.sandbox), xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
-    EXPECT_EQ(PlayerPrefs::DefaultDataDir(), c.expected);
+    EXPECT_EQ(Preferences::DefaultDataDir(), c.expected);
   }
 }
 

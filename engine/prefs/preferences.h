@@ -10,7 +10,7 @@ namespace engine {
 
 /// The game's preferences: static calls over the process-wide current store.
 /// With no store open, gets return the default and sets are dropped (one error is logged).
-class PlayerPrefs {
+class Preferences {
  public:
   /// Opens <dataDir>/prefs.sqlite as the current store; false (and no store) if that fails.
   static bool Open(const std::string& dataDir);

@@ -97,50 +97,50 @@ const char* const kGolden =
     R"("chanceBy":{"0":0.5,"2":0.05},"grid":[[1,2],[]]})";
 
 void ExpectSame(const Passport& a, const Passport& b) {
-  EXPECT_EQ(JsonUtility::ToJson(a), JsonUtility::ToJson(b));
+  EXPECT_EQ(JsonText::ToJson(a), JsonText::ToJson(b));
   EXPECT_EQ(a.workingTime, b.workingTime);
 }
 
 }  // namespace
 
-TEST(JsonUtility, WritesGoldenTextAndReadsItBack) {
+TEST(JsonText, WritesGoldenTextAndReadsItBack) {
   NameRarities();
-  EXPECT_EQ(JsonUtility::ToJson(Sample()), kGolden) << "base fields first, declaration order, excluded field left out";
+  EXPECT_EQ(JsonText::ToJson(Sample()), kGolden) << "base fields first, declaration order, excluded field left out";
 
-  auto back = JsonUtility::FromJson<Passport>(kGolden);
+  auto back = JsonText::FromJson<Passport>(kGolden);
   ASSERT_TRUE(back);
-  EXPECT_EQ(JsonUtility::ToJson(*back), kGolden);
+  EXPECT_EQ(JsonText::ToJson(*back), kGolden);
   EXPECT_EQ(back->rarity, Rarity::Epic);
   ASSERT_EQ(back->bonuses.size(), 2u);
   EXPECT_EQ(back->bonuses[1].stat, "speed");
   EXPECT_EQ(back->chanceBy.at(Rarity::Common), 0.5f);
   EXPECT_EQ(back->workingTime, 0) << "excluded fields are not read";
 
-  std::string pretty = JsonUtility::ToJson(Sample(), true);
+  std::string pretty = JsonText::ToJson(Sample(), true);
   EXPECT_NE(pretty.find("\n  \"Amount\": 3,"), std::string::npos) << pretty;
-  EXPECT_EQ(JsonUtility::ToJson(*JsonUtility::FromJson<Passport>(pretty)), kGolden);
+  EXPECT_EQ(JsonText::ToJson(*JsonText::FromJson<Passport>(pretty)), kGolden);
 }
 
-TEST(JsonUtility, FloatsRoundTripExactly) {
+TEST(JsonText, FloatsRoundTripExactly) {
   for (float f : {0.1f, 1.0f / 3.0f, -2.5e-8f, 16777217.0f, std::numeric_limits<float>::max(),
                   std::numeric_limits<float>::denorm_min(), 123456.789f}) {
     Passport p;
     p.scale = f;
     p.offset = {f, -f, f * 0.5f};
-    auto back = JsonUtility::FromJson<Passport>(JsonUtility::ToJson(p));
+    auto back = JsonText::FromJson<Passport>(JsonText::ToJson(p));
     ASSERT_TRUE(back);
-    EXPECT_EQ(std::memcmp(&back->scale, &f, sizeof f), 0) << JsonUtility::ToJson(p);
+    EXPECT_EQ(std::memcmp(&back->scale, &f, sizeof f), 0) << JsonText::ToJson(p);
     EXPECT_EQ(back->offset.y, -f);
   }
   Passport p;
   p.scale = 0.3f;
-  EXPECT_NE(JsonUtility::ToJson(p).find("\"scale\":0.3,"), std::string::npos) << "shortest digits";
+  EXPECT_NE(JsonText::ToJson(p).find("\"scale\":0.3,"), std::string::npos) << "shortest digits";
 }
 
-TEST(JsonUtility, OverwriteKeepsMissingAndIgnoresUnknownKeys) {
+TEST(JsonText, OverwriteKeepsMissingAndIgnoresUnknownKeys) {
   NameRarities();
   Passport p = Sample();
-  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"Amount": 5, "notAField": [1, 2], "title": "Axe"})", p));
+  ASSERT_TRUE(JsonText::FromJsonOverwrite(R"({"Amount": 5, "notAField": [1, 2], "title": "Axe"})", p));
   EXPECT_EQ(p.Amount, 5);
   EXPECT_EQ(p.title, "Axe");
   Passport expected = Sample();
@@ -149,18 +149,18 @@ TEST(JsonUtility, OverwriteKeepsMissingAndIgnoresUnknownKeys) {
   ExpectSame(p, expected);
 
   // Content may name enum values, as plain values and as dictionary keys.
-  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"rarity": "Rare", "chanceBy": {"Epic": 0.25, "1": 2}})", p));
+  ASSERT_TRUE(JsonText::FromJsonOverwrite(R"({"rarity": "Rare", "chanceBy": {"Epic": 0.25, "1": 2}})", p));
   EXPECT_EQ(p.rarity, Rarity::Rare);
   EXPECT_EQ(p.chanceBy, (std::map<Rarity, float>{{Rarity::Epic, 0.25f}, {Rarity::Rare, 2.0f}}));
-  EXPECT_EQ(JsonUtility::ToJson(p).find("\"Rare\""), std::string::npos) << "written back as numbers";
+  EXPECT_EQ(JsonText::ToJson(p).find("\"Rare\""), std::string::npos) << "written back as numbers";
 
   // Nested records keep fields their text lacks; vectors accept the object form too.
-  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"offset": {"y": 9}, "tint": [0, 1, 0]})", p));
+  ASSERT_TRUE(JsonText::FromJsonOverwrite(R"({"offset": {"y": 9}, "tint": [0, 1, 0]})", p));
   EXPECT_EQ(p.offset, Vector3(1, 9, -2));
   EXPECT_EQ(p.tint.a, 1.0f);
 }
 
-TEST(JsonUtility, MalformedTextOrWrongTypeIsReportedAndChangesNothing) {
+TEST(JsonText, MalformedTextOrWrongTypeIsReportedAndChangesNothing) {
   NameRarities();
   struct Case {
     const char* text;
@@ -185,24 +185,24 @@ TEST(JsonUtility, MalformedTextOrWrongTypeIsReportedAndChangesNothing) {
     LogCapture cap;
     Passport p = Sample();
     std::string error;
-    EXPECT_FALSE(JsonUtility::FromJsonOverwrite(c.text, p, &error));
+    EXPECT_FALSE(JsonText::FromJsonOverwrite(c.text, p, &error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(cap.Count(LogLevel::Error, c.error), 1);
     ExpectSame(p, Sample());
-    EXPECT_FALSE(JsonUtility::FromJson<Passport>(c.text));
+    EXPECT_FALSE(JsonText::FromJson<Passport>(c.text));
   }
 }
 
-TEST(JsonUtility, HandlesAreNotStoredAndAssetsKeepTheirPath) {
+TEST(JsonText, HandlesAreNotStoredAndAssetsKeepTheirPath) {
   World world;
   Holder h;
   h.target = GameObject::Create("Somewhere");
   h.passport.SetPath("Passports/Sword");
-  EXPECT_EQ(JsonUtility::ToJson(h), R"({"target":null,"passport":"@Passports/Sword"})");
+  EXPECT_EQ(JsonText::ToJson(h), R"({"target":null,"passport":"@Passports/Sword"})");
 
   LogCapture cap;
-  auto back = JsonUtility::FromJson<Holder>(R"({"passport": {"asset": "Passports/Axe"}})");
+  auto back = JsonText::FromJson<Holder>(R"({"passport": {"asset": "Passports/Axe"}})");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->passport.path(), "Passports/Axe");
-  EXPECT_FALSE(JsonUtility::FromJson<Holder>(R"({"target": {"ref": 3}})")) << "handles only resolve inside templates";
+  EXPECT_FALSE(JsonText::FromJson<Holder>(R"({"target": {"ref": 3}})")) << "handles only resolve inside templates";
 }

@@ -1,4 +1,4 @@
-#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/preferences.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 struct PrefsState {
-  // Recursive so a write observer may call back into PlayerPrefs.
+  // Recursive so a write observer may call back into Preferences.
   std::recursive_mutex mutex;
   std::unique_ptr<PreferenceStore> store;
   bool reportedMissing = false;
@@ -28,7 +28,7 @@ PreferenceStore* StoreForWrite(std::string_view what, std::string_view key) {
   if (s.store) return s.store.get();
   if (!s.reportedMissing) {
     s.reportedMissing = true;
-    Log::Error("PlayerPrefs: no preferences are open; {} '{}' (and later writes) ignored", what, key);
+    Log::Error("Preferences: no preferences are open; {} '{}' (and later writes) ignored", what, key);
   }
   return nullptr;
 }
@@ -40,29 +40,29 @@ const char* NonEmptyEnv(const char* name) {
 
 }  // namespace
 
-bool PlayerPrefs::Open(const std::string& dataDir) {
+bool Preferences::Open(const std::string& dataDir) {
   auto store = PreferenceStore::Open((std::filesystem::path(dataDir) / "prefs.sqlite").string());
   bool ok = store != nullptr;
   UseStore(std::move(store));
   return ok;
 }
 
-void PlayerPrefs::UseStore(std::unique_ptr<PreferenceStore> store) {
+void Preferences::UseStore(std::unique_ptr<PreferenceStore> store) {
   PrefsState& s = State();
   std::lock_guard lock(s.mutex);
   s.store = std::move(store);
   s.reportedMissing = false;
 }
 
-PreferenceStore* PlayerPrefs::Store() {
+PreferenceStore* Preferences::Store() {
   PrefsState& s = State();
   std::lock_guard lock(s.mutex);
   return s.store.get();
 }
 
-void PlayerPrefs::Close() { UseStore(nullptr); }
+void Preferences::Close() { UseStore(nullptr); }
 
-std::string PlayerPrefs::DefaultDataDir() {
+std::string Preferences::DefaultDataDir() {
   if (const char* dir = NonEmptyEnv("SANDBOX_DATA_DIR")) return dir;
   if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME")) return (std::filesystem::path(xdg) / "ragdoll-sandbox").string();
   if (const char* home = NonEmptyEnv("HOME"))
@@ -70,56 +70,56 @@ std::string PlayerPrefs::DefaultDataDir() {
   return "./data";
 }
 
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+int Preferences::GetInt(std::string_view key, int defaultValue) {
   std::lock_guard lock(State().mutex);
   PreferenceStore* store = State().store.get();
   return store ? store->GetInt(key, defaultValue) : defaultValue;
 }
 
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+float Preferences::GetFloat(std::string_view key, float defaultValue) {
   std::lock_guard lock(State().mutex);
   PreferenceStore* store = State().store.get();
   return store ? store->GetFloat(key, defaultValue) : defaultValue;
 }
 
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
   std::lock_guard lock(State().mutex);
   PreferenceStore* store = State().store.get();
   return store ? store->GetString(key, defaultValue) : std::string(defaultValue);
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) {
+void Preferences::SetInt(std::string_view key, int value) {
   std::lock_guard lock(State().mutex);
   if (PreferenceStore* store = StoreForWrite("setting", key)) store->SetInt(key, value);
 }
 
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
+void Preferences::SetFloat(std::string_view key, float value) {
   std::lock_guard lock(State().mutex);
   if (PreferenceStore* store = StoreForWrite("setting", key)) store->SetFloat(key, value);
 }
 
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+void Preferences::SetString(std::string_view key, std::string_view value) {
   std::lock_guard lock(State().mutex);
   if (PreferenceStore* store = StoreForWrite("setting", key)) store->SetString(key, value);
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) {
+bool Preferences::HasKey(std::string_view key) {
   std::lock_guard lock(State().mutex);
   PreferenceStore* store = State().store.get();
   return store && store->HasKey(key);
 }
 
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void Preferences::DeleteKey(std::string_view key) {
   std::lock_guard lock(State().mutex);
   if (PreferenceStore* store = StoreForWrite("deleting", key)) store->DeleteKey(key);
 }
 
-void PlayerPrefs::DeleteAll() {
+void Preferences::DeleteAll() {
   std::lock_guard lock(State().mutex);
   if (PreferenceStore* store = StoreForWrite("deleting", "*")) store->DeleteAll();
 }
 
-void PlayerPrefs::Save() {
+void Preferences::Save() {
   std::lock_guard lock(State().mutex);
   if (PreferenceStore* store = StoreForWrite("saving", "*")) store->Save();
 }

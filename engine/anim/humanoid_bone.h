@@ -5,7 +5,7 @@
 namespace engine {
 
 /// Humanoid bones an animator maps by name under its object.
-enum class HumanBodyBones {
+enum class HumanoidBone {
   Hips,
   Spine,
   Chest,
@@ -27,7 +27,7 @@ enum class HumanBodyBones {
 };
 
 /// Name a bone carries in a humanoid model ("LeftUpperArm").
-std::string_view HumanBoneName(HumanBodyBones bone);
+std::string_view HumanBoneName(HumanoidBone bone);
 
 /// Body part a target match moves to its target.
 enum class AvatarTarget { Root, Body, LeftFoot, RightFoot, LeftHand, RightHand };
