@@ -4,14 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/object.h"
+#include "engine/json/json.h"
 
 namespace engine {
-
-/// JSON document type used for stored text: objects keep their key order.
-using Json = nlohmann::ordered_json;
 
 /// State of one read of JSON into reflected values: the first error and how to read references.
 struct JsonReadContext {

@@ -10,18 +10,7 @@ std::string JsonText::ToJson(const TypeInfo& type, const void* obj, bool pretty)
   return pretty ? j.dump(2) : j.dump();
 }
 
-bool JsonText::Parse(std::string_view text, Json& out, std::string& error) {
-  try {
-    out = Json::parse(text.begin(), text.end());
-    return true;
-  } catch (const Json::parse_error& e) {
-    // The library's message starts with its own prefix; keep only the description.
-    std::string what = e.what();
-    auto colon = what.find("parse error");
-    error = colon == std::string::npos ? what : what.substr(colon);
-    return false;
-  }
-}
+bool JsonText::Parse(std::string_view text, Json& out, std::string& error) { return ParseJson(text, out, error); }
 
 bool JsonText::FromJsonOverwrite(std::string_view text, const TypeInfo& type, void* obj, std::string* error) {
   Json doc;

@@ -1,0 +1,108 @@
+#include "engine/json/json.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace {
+
+// Deepest nesting of the text, not counting brackets inside strings; stops early past the limit.
+int NestingDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > deepest) deepest = depth;
+        if (deepest > kMaxJsonDepth) return deepest;
+        break;
+      case ']':
+      case '}': --depth; break;
+      default: break;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+std::string JsonError::Message() const {
+  if (source.empty()) return what;
+  return fmt::format("{}: {}", source, what);
+}
+
+std::string JsonExceptionText(const std::exception& e) {
+  std::string what = e.what();
+  // The library prefixes "[json.exception.kind.N] ".
+  if (what.rfind("[json.exception.", 0) == 0) {
+    auto close = what.find("] ");
+    if (close != std::string::npos) what.erase(0, close + 2);
+  }
+  return what;
+}
+
+bool ParseJson(std::string_view text, Json& out, std::string& error) {
+  if (NestingDepth(text) > kMaxJsonDepth) {
+    error = fmt::format("nested deeper than {} levels", kMaxJsonDepth);
+    return false;
+  }
+  try {
+    out = Json::parse(text.begin(), text.end());
+    return true;
+  } catch (const Json::exception& e) {
+    error = JsonExceptionText(e);
+    return false;
+  }
+}
+
+bool InterpretJson(const Json& doc, std::string_view source, const JsonInterpreter& read, JsonError& error) {
+  error.source = std::string(source);
+  error.what.clear();
+  try {
+    if (read(doc, error.what)) return true;
+    if (error.what.empty()) error.what = "not in the expected form";
+  } catch (const Json::exception& e) {
+    error.what = JsonExceptionText(e);
+  }
+  return false;
+}
+
+bool ReadJson(std::string_view text, std::string_view source, const JsonInterpreter& read, JsonError& error) {
+  Json doc;
+  error.source = std::string(source);
+  if (!ParseJson(text, doc, error.what)) return false;
+  return InterpretJson(doc, source, read, error);
+}
+
+bool ReadJsonFile(const std::filesystem::path& file, Json& out, JsonError& error) {
+  error.source = file.string();
+  error.what.clear();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error.what = "cannot open the file";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error.what = "cannot read the file";
+    return false;
+  }
+  return ParseJson(text.str(), out, error.what);
+}
+
+}  // namespace engine
