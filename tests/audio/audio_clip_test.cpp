@@ -3,7 +3,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
-#include "tests/audio/audio_test_util.h"
+#include "tests/support/audio_test_util.h"
 
 using namespace engine;
 using namespace engine::test;

@@ -7,6 +7,7 @@
 #include "engine/core/core.h"
 #include "engine/l10n/l10n.h"
 #include "engine/routine/worker_pool.h"
+#include "game/boot/game_state.h"
 #include "game/equipment/android_sdk.h"
 #include "game/services/localization_manager.h"
 #include "tests/support/temp_dir.h"
@@ -22,7 +23,7 @@ struct Localization : ::testing::Test {
   LocalizationManager* manager = nullptr;
 
   void SetUp() override {
-    LocalizationSettings::Reset();
+    ResetGameState();
     UseContent(std::string(SANDBOX_CONTENT_DIR) + "/Tests/L10n");
     manager = GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
   }
