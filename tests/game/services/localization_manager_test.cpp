@@ -1,7 +1,6 @@
 // The interface language: system language to locale, loading the table, lookups and failures.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "engine/app/application.h"
 #include "engine/core/core.h"
@@ -31,10 +30,7 @@ struct Localization : ::testing::Test {
     LocalizationSettings::Reset();
     LocalizationSettings::SetContentRoot(root);
   }
-  void Write(const std::string& relative, const std::string& text) {
-    std::filesystem::create_directories((dir.Path() / relative).parent_path());
-    std::ofstream(dir.Path() / relative) << text;
-  }
+  void Write(const std::string& relative, const std::string& text) { dir.Write(relative, text); }
   void RunUntil(const std::function<bool()>& done, int limit = 400) {
     for (int i = 0; i < limit && !done(); ++i) {
       world.RunFrame(1.0f / 60.0f);
