@@ -22,6 +22,8 @@ class EnvObjectManager : public engine::Behaviour {
   /// Every record that got a virtual object, in creation order, each once.
   PassportList scenePassports;
   static inline engine::Ref<EnvObjectManager> Instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { Instance.Reset(); }
   float time = 0;
 
   void Awake() override;
