@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr int kRagdolls = 40;
 constexpr int kSteps = 600;
 constexpr float kStep = 0.02f;
 constexpr float kDeg = 3.14159265f / 180.0f;
+/// Best engine time over best raw time the layer should stay within.
+constexpr double kAim = 1.05;
 
 enum class Shape { Box, Capsule };
 
@@ -200,19 +203,27 @@ EngineRun RunRaw() {
 
 }  // namespace
 
-int main() {
-  std::printf("%d ragdolls x %d bodies, %d steps of %.2f s\n", kRagdolls, kBoneCount, kSteps, kStep);
-  // Best of three each, alternating, so neither side pays for a cold cache alone.
+int main(int argc, char** argv) {
+  // Rounds of one engine run and one raw run each; more rounds steady a busy machine.
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::printf("%d ragdolls x %d bodies, %d steps of %.2f s, %d rounds\n", kRagdolls, kBoneCount, kSteps, kStep, rounds);
+  // Alternating, so neither side pays for a cold cache alone.
   EngineRun engineBest, rawBest;
   engineBest.seconds = rawBest.seconds = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  std::vector<double> ratios;
+  for (int i = 0; i < rounds; ++i) {
     EngineRun e = RunEngine();
     EngineRun r = RunRaw();
+    ratios.push_back(e.seconds / r.seconds);
     if (e.seconds < engineBest.seconds) engineBest = e;
     if (r.seconds < rawBest.seconds) rawBest = r;
   }
+  std::sort(ratios.begin(), ratios.end());
+  const size_t n = ratios.size();
+  const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
   std::printf("engine layer : %8.1f ms  (pelvis height at the end %.2f m)\n", engineBest.seconds * 1e3, engineBest.meanHeight);
   std::printf("raw Bullet   : %8.1f ms  (pelvis height at the end %.2f m)\n", rawBest.seconds * 1e3, rawBest.meanHeight);
-  std::printf("overhead     : %8.2fx  (target under 1.20x)\n", engineBest.seconds / rawBest.seconds);
+  std::printf("per round    :    min %.2fx  median %.2fx\n", ratios.front(), median);
+  std::printf("overhead     : %8.2fx  (aim <= %.2fx)\n", engineBest.seconds / rawBest.seconds, kAim);
   return 0;
 }
