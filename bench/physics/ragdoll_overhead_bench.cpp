@@ -2,10 +2,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -56,8 +56,11 @@ constexpr int kBoneCount = static_cast<int>(sizeof(kBones) / sizeof(kBones[0]));
 
 Vector3 RagdollOrigin(int i) { return Vector3(static_cast<float>(i % 8) * 2.0f - 7, 2.0f, static_cast<float>(i / 8) * 2.0f - 4); }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
+// Processor time of this thread: time spent waiting for a busy machine's cores does not count.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // Engine ---------------------------------------------------------------------------------------------
@@ -103,11 +106,11 @@ EngineRun RunEngine() {
   }
   world.RunFrame(0);  // starts and builds everything outside the timing
   Physics::SyncTransforms();
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadSeconds();
   for (int i = 0; i < kSteps; ++i) world.RunFrame(kStep);
-  const auto t1 = std::chrono::steady_clock::now();
+  const double t1 = ThreadSeconds();
   EngineRun run;
-  run.seconds = Seconds(t0, t1);
+  run.seconds = t1 - t0;
   for (Rigidbody* p : pelvises) run.meanHeight += p->transform()->position().y / kRagdolls;
   return run;
 }
@@ -185,15 +188,15 @@ EngineRun RunRaw() {
   }
   // A real user reads the poses back every step; so does this.
   std::vector<btTransform> poses(bodies.size());
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadSeconds();
   for (int i = 0; i < kSteps; ++i) {
     world.stepSimulation(kStep, 0, kStep);
     for (size_t k = 0; k < bodies.size(); ++k)
       if (bodies[k]->isActive()) poses[k] = bodies[k]->getWorldTransform();
   }
-  const auto t1 = std::chrono::steady_clock::now();
+  const double t1 = ThreadSeconds();
   EngineRun run;
-  run.seconds = Seconds(t0, t1);
+  run.seconds = t1 - t0;
   for (btRigidBody* p : pelvises) run.meanHeight += p->getWorldTransform().getOrigin().y() / kRagdolls;
   for (auto& j : joints) world.removeConstraint(j.get());
   for (auto& b : bodies) world.removeRigidBody(b.get());

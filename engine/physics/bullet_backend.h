@@ -48,6 +48,9 @@ struct Owner {
   bool queuedDirty = false;
   /// Layers of the colliders and the layers they collide with.
   uint32_t layerBits = 0, collideMask = 0;
+  /// Whether one of the colliders listens to contacts, as found at step `listenStep`.
+  bool listening = false;
+  uint32_t listenStep = ~0u;
 
   Collider* ColliderAt(int childIndex) const;
   bool isDynamic() const;

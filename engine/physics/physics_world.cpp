@@ -820,10 +820,12 @@ void PhysicsWorld::Impl::DispatchContacts() {
     auto* o1 = static_cast<Owner*>(m->getBody1()->getUserPointer());
     if (!o0 || !o1 || o0->colliders.empty() || o1->colliders.empty()) continue;
     // Pairs nobody listens to keep no record: a listener added mid-contact gets Enter next step.
-    const auto listens = [this](const Owner& o) {
-      for (ColliderRecord* rec : o.colliders)
-        if (Listens(*rec)) return true;
-      return false;
+    const auto listens = [this](Owner& o) {
+      if (o.listenStep != stepIndex) {
+        o.listenStep = stepIndex;
+        o.listening = std::any_of(o.colliders.begin(), o.colliders.end(), [this](ColliderRecord* r) { return Listens(*r); });
+      }
+      return o.listening;
     };
     if (!listens(*o0) && !listens(*o1)) continue;
     const bool trigger = o0->kind == OwnerKind::Trigger || o1->kind == OwnerKind::Trigger;
