@@ -180,10 +180,10 @@ int RunGame(const RunnerOptions& options) {
   LocalizationSettings::Reset();
   LocalizationSettings::SetContentRoot(contentDir);
   game::RegisterGameTypes();
-  // Layer names and the collision matrix; a broken file keeps the built-in layers (logged).
-  PhysicsSettings::Load(contentDir + "/Settings/Physics.json");
 
   World world;
+  // Layer names and the collision matrix of this world; a broken file keeps the built-in layers (logged).
+  PhysicsSettings::Load(contentDir + "/Settings/Physics.json");
   InputSystem::Reset();
   InputSystem::SetSource(session);
   world.AddHook(FramePhase::InputPoll, [&world] {

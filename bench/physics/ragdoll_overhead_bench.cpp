@@ -2,9 +2,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr int kRagdolls = 40;
 constexpr int kSteps = 600;
 constexpr float kStep = 0.02f;
 constexpr float kDeg = 3.14159265f / 180.0f;
+/// Best engine time over best raw time the layer should stay within.
+constexpr double kAim = 1.05;
 
 enum class Shape { Box, Capsule };
 
@@ -53,8 +56,11 @@ constexpr int kBoneCount = static_cast<int>(sizeof(kBones) / sizeof(kBones[0]));
 
 Vector3 RagdollOrigin(int i) { return Vector3(static_cast<float>(i % 8) * 2.0f - 7, 2.0f, static_cast<float>(i / 8) * 2.0f - 4); }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
+// Processor time of this thread: time spent waiting for a busy machine's cores does not count.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // Engine ---------------------------------------------------------------------------------------------
@@ -100,11 +106,11 @@ EngineRun RunEngine() {
   }
   world.RunFrame(0);  // starts and builds everything outside the timing
   Physics::SyncTransforms();
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadSeconds();
   for (int i = 0; i < kSteps; ++i) world.RunFrame(kStep);
-  const auto t1 = std::chrono::steady_clock::now();
+  const double t1 = ThreadSeconds();
   EngineRun run;
-  run.seconds = Seconds(t0, t1);
+  run.seconds = t1 - t0;
   for (Rigidbody* p : pelvises) run.meanHeight += p->transform()->position().y / kRagdolls;
   return run;
 }
@@ -182,15 +188,15 @@ EngineRun RunRaw() {
   }
   // A real user reads the poses back every step; so does this.
   std::vector<btTransform> poses(bodies.size());
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadSeconds();
   for (int i = 0; i < kSteps; ++i) {
     world.stepSimulation(kStep, 0, kStep);
     for (size_t k = 0; k < bodies.size(); ++k)
       if (bodies[k]->isActive()) poses[k] = bodies[k]->getWorldTransform();
   }
-  const auto t1 = std::chrono::steady_clock::now();
+  const double t1 = ThreadSeconds();
   EngineRun run;
-  run.seconds = Seconds(t0, t1);
+  run.seconds = t1 - t0;
   for (btRigidBody* p : pelvises) run.meanHeight += p->getWorldTransform().getOrigin().y() / kRagdolls;
   for (auto& j : joints) world.removeConstraint(j.get());
   for (auto& b : bodies) world.removeRigidBody(b.get());
@@ -200,19 +206,27 @@ EngineRun RunRaw() {
 
 }  // namespace
 
-int main() {
-  std::printf("%d ragdolls x %d bodies, %d steps of %.2f s\n", kRagdolls, kBoneCount, kSteps, kStep);
-  // Best of three each, alternating, so neither side pays for a cold cache alone.
+int main(int argc, char** argv) {
+  // Rounds of one engine run and one raw run each; more rounds steady a busy machine.
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::printf("%d ragdolls x %d bodies, %d steps of %.2f s, %d rounds\n", kRagdolls, kBoneCount, kSteps, kStep, rounds);
+  // Alternating, so neither side pays for a cold cache alone.
   EngineRun engineBest, rawBest;
   engineBest.seconds = rawBest.seconds = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  std::vector<double> ratios;
+  for (int i = 0; i < rounds; ++i) {
     EngineRun e = RunEngine();
     EngineRun r = RunRaw();
+    ratios.push_back(e.seconds / r.seconds);
     if (e.seconds < engineBest.seconds) engineBest = e;
     if (r.seconds < rawBest.seconds) rawBest = r;
   }
+  std::sort(ratios.begin(), ratios.end());
+  const size_t n = ratios.size();
+  const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
   std::printf("engine layer : %8.1f ms  (pelvis height at the end %.2f m)\n", engineBest.seconds * 1e3, engineBest.meanHeight);
   std::printf("raw Bullet   : %8.1f ms  (pelvis height at the end %.2f m)\n", rawBest.seconds * 1e3, rawBest.meanHeight);
-  std::printf("overhead     : %8.2fx  (target under 1.20x)\n", engineBest.seconds / rawBest.seconds);
+  std::printf("per round    :    min %.2fx  median %.2fx\n", ratios.front(), median);
+  std::printf("overhead     : %8.2fx  (aim <= %.2fx)\n", engineBest.seconds / rawBest.seconds, kAim);
   return 0;
 }

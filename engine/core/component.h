@@ -89,6 +89,8 @@ enum CallbackBits : uint32_t {
   kCallStart = 1u << 3,
   /// Overrides OnAnimatorMove (takes over an animator's root motion).
   kCallAnimatorMove = 1u << 4,
+  /// Overrides a collision or trigger callback (physics tracks contacts only for these).
+  kCallContacts = 1u << 5,
   kCallAll = 0xffffffffu,
 };
 
@@ -152,6 +154,13 @@ constexpr uint32_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::Start), decltype(&Behaviour::Start)>) m |= kCallStart;
     if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), decltype(&Behaviour::OnAnimatorMove)>)
       m |= kCallAnimatorMove;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), decltype(&Behaviour::OnCollisionEnter)> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), decltype(&Behaviour::OnCollisionStay)> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), decltype(&Behaviour::OnCollisionExit)> ||
+                  !std::is_same_v<decltype(&T::OnTriggerEnter), decltype(&Behaviour::OnTriggerEnter)> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), decltype(&Behaviour::OnTriggerStay)> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), decltype(&Behaviour::OnTriggerExit)>)
+      m |= kCallContacts;
     return m;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -47,6 +48,9 @@ struct Owner {
   bool queuedDirty = false;
   /// Layers of the colliders and the layers they collide with.
   uint32_t layerBits = 0, collideMask = 0;
+  /// Whether one of the colliders listens to contacts, as found at step `listenStep`.
+  bool listening = false;
+  uint32_t listenStep = ~0u;
 
   Collider* ColliderAt(int childIndex) const;
   bool isDynamic() const;
@@ -73,8 +77,12 @@ struct ColliderRecord {
   /// World matrix of the collider transform when placed in a compound of another transform.
   Matrix4x4 seenMatrix;
   float volume = 1;
-  std::vector<Ref<Behaviour>> receivers;
-  size_t receiverStamp = static_cast<size_t>(-1);
+  /// World whose simulation holds the collider.
+  PhysicsWorld::Impl* impl = nullptr;
+  /// Whether a behaviour on the collider's object overrides a collision or trigger callback,
+  /// cached until the object's component list changes.
+  bool listens = false;
+  uint64_t listenStamp = ~0ull;
 };
 
 /// Per-body state.
@@ -89,8 +97,9 @@ struct BodyRecord {
   bool hasMovePosition = false, hasMoveRotation = false, movedByTarget = false;
   Vector3 movePosition;
   Quaternion moveRotation;
-  std::vector<Ref<Behaviour>> receivers;
-  size_t receiverStamp = static_cast<size_t>(-1);
+  /// Same as ColliderRecord::listens, for the body's object.
+  bool listens = false;
+  uint64_t listenStamp = ~0ull;
 };
 
 /// Per-joint state.
@@ -110,31 +119,16 @@ struct JointRecord {
   bool broken = false;
 };
 
-/// Global settings shared by every physics world.
-struct GlobalPhysics {
-  PhysicsSettings settings;
-  /// Bumped whenever the collision matrix changes so worlds refilter their pairs.
-  int matrixVersion = 0;
-  /// Pairs of colliders that never collide.
-  std::unordered_map<uint64_t, int> ignoredPairs;
-};
-GlobalPhysics& Globals();
 /// Backend of the current world, made on first use.
 PhysicsWorld::Impl& CurrentImpl();
 /// Backend of the current world if it has one.
 PhysicsWorld::Impl* FindImpl();
 
-/// Whether two layers collide under the current matrix.
-inline bool LayersCollide(int a, int b) {
-  return (Globals().settings.layerCollisionMasks[a & 31] >> (b & 31)) & 1u;
-}
-
 /// Key of an unordered pair of colliders.
 uint64_t PhysicsPairKey(const Collider* a, const Collider* b);
-/// Whether Physics::IgnoreCollision was asked for the pair.
-bool PhysicsIgnored(const Collider* a, const Collider* b);
-/// Drops the ignored pairs of a collider that leaves the simulation.
-void PhysicsForgetIgnores(const Collider* c);
+
+/// Force and torque (about the anchor) a joint's constraint applied to its own body in the last step.
+void JointLoad(const JointRecord& jr, btVector3& force, btVector3& torque);
 
 /// Builds the Bullet shape of a collider at the given lossy scale; returns its volume.
 float BuildShape(ColliderRecord& rec, Vector3 scale, bool forBody);
@@ -165,7 +159,10 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const GameObject*, detail::BodyRecord*> bodyByObject;
   std::vector<detail::Owner*> dirtyOwners;
   bool bodyOrderDirty = true;
+  /// Matrix version of the settings the filters were last computed from.
   int matrixVersion = -1;
+  /// Pairs of colliders that never collide (keys of detail::PhysicsPairKey).
+  std::unordered_set<uint64_t> ignoredPairs;
   float dampingStep = -1;
   Vector3 gravity{0, -9.81f, 0};
   uint32_t stepIndex = 0;
@@ -181,6 +178,17 @@ struct PhysicsWorld::Impl {
     bool trigger;
   };
   std::vector<PendingExit> pendingExits;
+
+  /// Settings of this world.
+  const PhysicsSettings& settings() const { return self.settings_; }
+  /// Whether two layers collide under this world's matrix.
+  bool LayersCollide(int a, int b) const { return (self.settings_.layerCollisionMasks[a & 31] >> (b & 31)) & 1u; }
+  /// Whether Physics::IgnoreCollision was asked for the pair.
+  bool Ignored(const Collider* a, const Collider* b) const {
+    return !ignoredPairs.empty() && ignoredPairs.count(detail::PhysicsPairKey(a, b)) != 0;
+  }
+  /// Drops the ignored pairs of a collider that leaves the simulation.
+  void ForgetIgnores(const Collider* c);
 
   // Registration.
   void AddCollider(Collider* c);
@@ -213,7 +221,9 @@ struct PhysicsWorld::Impl {
   void PreStep(float dt);
   void WriteBack();
   void DispatchContacts();
-  void CheckJointBreaks(float dt);
+  void CheckJointBreaks();
+  /// Whether a behaviour of the collider's object, or of its body's object, listens to contacts.
+  bool Listens(detail::ColliderRecord& rec);
 };
 
 }  // namespace engine

@@ -148,7 +148,7 @@ uint32_t CharacterController::Move(Vector3 motion) {
   const Vector3 centerOffset = Vector3::Scale(center_, scale);
 
   Mover m{impl, capsule, {}, std::max(1e-3f, skinWidth_), std::cos(slopeLimit_ * kDeg2Rad)};
-  m.filter.mask = static_cast<int>(Globals().settings.layerCollisionMasks[gameObject()->layer() & 31]);
+  m.filter.mask = static_cast<int>(impl.settings().layerCollisionMasks[gameObject()->layer() & 31]);
   m.filter.triggers = false;
   m.filter.exclude = this;
 

@@ -49,6 +49,20 @@ Joint::~Joint() {
     if (auto* impl = FindImpl()) impl->RemoveJoint(this);
 }
 
+Vector3 Joint::currentForce() const {
+  if (!record_ || !record_->constraint || !record_->own) return currentForce_;
+  btVector3 force, torque;
+  JointLoad(*record_, force, torque);
+  return FromBt(force);
+}
+
+Vector3 Joint::currentTorque() const {
+  if (!record_ || !record_->constraint || !record_->own) return currentTorque_;
+  btVector3 force, torque;
+  JointLoad(*record_, force, torque);
+  return FromBt(torque);
+}
+
 void Joint::OnEnable() {
   CurrentImpl().AddJoint(this);
 }

@@ -96,9 +96,9 @@ class Joint : public Component {
   void SetConnectedMassScale(float v) { connectedMassScale_ = v; }
 
   /// Force the joint applied to this body during the last step (world space, newtons).
-  Vector3 currentForce() const { return currentForce_; }
+  Vector3 currentForce() const;
   /// Torque about the anchor the joint applied during the last step.
-  Vector3 currentTorque() const { return currentTorque_; }
+  Vector3 currentTorque() const;
 
   virtual JointKind kind() const = 0;
 

@@ -11,42 +11,14 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
+#include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
 
-/// Global physics settings: gravity, solver defaults, sleeping and the layer collision matrix.
-struct PhysicsSettings {
-  Vector3 gravity{0, -9.81f, 0};
-  int defaultSolverIterations = 6;
-  int defaultSolverVelocityIterations = 1;
-  /// Mass-normalised kinetic energy below which bodies fall asleep.
-  float sleepThreshold = 0.005f;
-  /// Relative speed below which contacts do not bounce.
-  float bounceThreshold = 2.0f;
-  /// Whether queries hit triggers under TriggerPolicy::UseGlobal.
-  bool queriesHitTriggers = true;
-  /// Whether queries see transforms moved since the last step.
-  bool autoSyncTransforms = false;
-  /// Bit j of row i: layers i and j collide.
-  uint32_t layerCollisionMasks[32];
-
-  PhysicsSettings();
-
-  /// Reads a settings file (gravity, solver values, layer names, pairs of layers that do not collide)
-  /// and applies it. A missing or malformed file logs an error naming it and changes nothing.
-  static bool Load(const std::string& path);
-  /// Makes these the settings in use (layer names are not touched).
-  void Apply() const;
-  /// The settings in use.
-  static const PhysicsSettings& Current();
-  /// Back to the built-in settings.
-  static void ResetToDefaults();
-};
-
-/// Physics queries and switches on the current world.
+/// Physics queries and switches on the current world (the switches change its PhysicsSettings).
 class Physics {
  public:
   static Vector3 gravity();

@@ -19,9 +19,9 @@ namespace {
 bool ChildPairFilter(const btCollisionShape* s0, const btCollisionShape* s1) {
   auto* a = static_cast<const ColliderRecord*>(s0->getUserPointer());
   auto* b = static_cast<const ColliderRecord*>(s1->getUserPointer());
-  if (!a || !b) return true;
-  if (!LayersCollide(a->layer, b->layer)) return false;
-  return !PhysicsIgnored(a->collider, b->collider);
+  if (!a || !b || !a->impl) return true;
+  if (!a->impl->LayersCollide(a->layer, b->layer)) return false;
+  return !a->impl->Ignored(a->collider, b->collider);
 }
 
 btScalar AverageCombine(const btCollisionObject* a, const btCollisionObject* b) {
@@ -64,16 +64,47 @@ int DepthOf(const Transform* t) {
   return d;
 }
 
-// Behaviours of an object, cached until its component list changes size.
-const std::vector<Ref<Behaviour>>& ReceiversOf(GameObject* go, std::vector<Ref<Behaviour>>& cache,
-                                                   size_t& stamp) {
-  if (stamp != go->components().size()) {
-    stamp = go->components().size();
-    cache.clear();
-    for (const auto& c : go->components())
-      if (auto* mb = dynamic_cast<Behaviour*>(c.get())) cache.emplace_back(mb);
+// Whether a behaviour of the object overrides a contact callback. Cached under the component count
+// and the id of the last component: components are only appended and ids are never reused, so any
+// change to the list changes the pair.
+bool ObjectListens(const GameObject* go, bool& listens, uint64_t& stamp) {
+  const auto& list = go->components();
+  const uint64_t now = (static_cast<uint64_t>(list.size()) << 32) |
+                       static_cast<uint32_t>(list.empty() ? 0 : list.back()->instanceId());
+  if (stamp != now) {
+    stamp = now;
+    listens = false;
+    for (const auto& c : list)
+      if (auto* mb = dynamic_cast<const Behaviour*>(c.get()); mb && (mb->callbackMask() & kCallContacts)) {
+        listens = true;
+        break;
+      }
   }
-  return cache;
+  return listens;
+}
+
+// Places a transform at a world pose. Under a parent without shear the local pose comes from the
+// parent's axes (rotation times scale) rather than a general inverse of its matrix.
+void PlaceAt(Transform* t, const Vector3& p, const Quaternion& q) {
+  const Transform* parent = t->parent();
+  if (!parent) {
+    t->SetLocalPositionAndRotation(p, q);
+    return;
+  }
+  const Matrix4x4& m = parent->localToWorldMatrix();
+  const Vector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
+  const float xx = Vector3::Dot(x, x), yy = Vector3::Dot(y, y), zz = Vector3::Dot(z, z);
+  const float xy = Vector3::Dot(x, y), xz = Vector3::Dot(x, z), yz = Vector3::Dot(y, z);
+  constexpr float kTiny = 1e-12f, kShear = 1e-10f;
+  if (!(xx > kTiny && yy > kTiny && zz > kTiny) || xy * xy > kShear * xx * yy || xz * xz > kShear * xx * zz ||
+      yz * yz > kShear * yy * zz) {
+    t->SetPositionAndRotation(p, q);
+    return;
+  }
+  const Vector3 d = p - m.GetPosition();
+  const Quaternion r = parent->rotation();
+  t->SetLocalPositionAndRotation(Vector3(Vector3::Dot(x, d) / xx, Vector3::Dot(y, d) / yy, Vector3::Dot(z, d) / zz),
+                                 Quaternion(-r.x, -r.y, -r.z, r.w) * q);
 }
 
 }  // namespace
@@ -108,10 +139,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
   filter = std::make_unique<OwnerFilter>(this);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
   world->setForceUpdateAllAabbs(false);
-  gravity = Globals().settings.gravity;
+  gravity = settings().gravity;
   world->setGravity(ToBt(gravity));
-  world->getSolverInfo().m_numIterations = std::max(1, Globals().settings.defaultSolverIterations);
-  matrixVersion = Globals().matrixVersion;
+  world->getSolverInfo().m_numIterations = std::max(1, settings().defaultSolverIterations);
+  matrixVersion = self.matrixVersion_;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -162,6 +193,13 @@ void PhysicsWorld::Impl::MarkDirty(Owner& owner) {
 }
 
 void PhysicsWorld::Impl::RemoveConstraint(JointRecord& jr) {
+  if (jr.constraint && jr.own) {
+    // The joint keeps reporting the load of its last step.
+    btVector3 force, torque;
+    JointLoad(jr, force, torque);
+    jr.joint->currentForce_ = FromBt(force);
+    jr.joint->currentTorque_ = FromBt(torque);
+  }
   if (jr.constraint) {
     world->removeConstraint(jr.constraint.get());
     jr.constraint.reset();
@@ -238,6 +276,7 @@ void PhysicsWorld::Impl::Reattach(ColliderRecord& rec) {
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = c;
+  rec->impl = this;
   rec->layer = c->gameObject()->layer();
   c->record_ = rec.get();
   colliders.push_back(std::move(rec));
@@ -249,7 +288,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
   if (!rec) return;
   ForgetPairsOf(c);
   DetachFromOwner(*rec);
-  PhysicsForgetIgnores(c);
+  ForgetIgnores(c);
   c->record_ = nullptr;
   auto it = std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == rec; });
   if (it != colliders.end()) {
@@ -330,27 +369,27 @@ bool PhysicsWorld::Impl::ShouldCollide(const Owner& a, const Owner& b) const {
   if (b.body && !b.body->rb->detectCollisions()) return false;
   if ((a.layerBits & b.collideMask) == 0) return false;
   if (a.colliders.size() == 1 && b.colliders.size() == 1 &&
-      PhysicsIgnored(a.colliders[0]->collider, b.colliders[0]->collider))
+      Ignored(a.colliders[0]->collider, b.colliders[0]->collider))
     return false;
   return true;
 }
 
-static void ComputeMasks(Owner& o) {
+static void ComputeMasks(Owner& o, const PhysicsSettings& s) {
   o.layerBits = 0;
   o.collideMask = 0;
   for (ColliderRecord* rec : o.colliders) {
     o.layerBits |= 1u << (rec->layer & 31);
-    o.collideMask |= Globals().settings.layerCollisionMasks[rec->layer & 31];
+    o.collideMask |= s.layerCollisionMasks[rec->layer & 31];
   }
 }
 
 void PhysicsWorld::Impl::Refilter(Owner& owner) {
-  ComputeMasks(owner);
+  ComputeMasks(owner, settings());
   if (owner.inWorld) world->refreshBroadphaseProxy(owner.object.get());
 }
 
 void PhysicsWorld::Impl::RefreshFilters() {
-  matrixVersion = Globals().matrixVersion;
+  matrixVersion = self.matrixVersion_;
   for (auto& b : bodies) Refilter(b->owner);
   for (auto& c : colliders)
     if (c->ownOwner) Refilter(*c->ownOwner);
@@ -509,7 +548,7 @@ void PhysicsWorld::Impl::Rebuild(Owner& owner) {
   const btTransform pose = framePose * owner.frameToObject;
   owner.object->setWorldTransform(pose);
   owner.object->setInterpolationWorldTransform(pose);
-  ComputeMasks(owner);
+  ComputeMasks(owner, settings());
   world->addRigidBody(owner.object.get(), 1, -1);
   owner.inWorld = true;
   owner.seenMatrix = frame->localToWorldMatrix();
@@ -519,7 +558,7 @@ void PhysicsWorld::Impl::Rebuild(Owner& owner) {
 
 void PhysicsWorld::Sync(bool transforms) {
   Impl& m = *impl_;
-  if (m.matrixVersion != Globals().matrixVersion) m.RefreshFilters();
+  if (m.matrixVersion != matrixVersion_) m.RefreshFilters();
   for (auto& rec : m.colliders) {
     const int layer = rec->collider->gameObject()->layer();
     if (layer != rec->layer && rec->owner) {
@@ -611,7 +650,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
 }
 
 void PhysicsWorld::Impl::PreStep(float dt) {
-  const PhysicsSettings& s = Globals().settings;
+  const PhysicsSettings& s = settings();
   world->getSolverInfo().m_numIterations = std::max(1, s.defaultSolverIterations);
   if (!(s.gravity == gravity)) {
     gravity = s.gravity;
@@ -683,7 +722,7 @@ void PhysicsWorld::Impl::WriteBack() {
       if (w.length2() > maxW * maxW) obj->setAngularVelocity(w * (maxW / w.length()));
     }
     const btTransform pose = obj->getWorldTransform() * o.frameToObject.inverse();
-    o.frame->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
   }
   for (auto& bp : bodies) {
     Owner& o = bp->owner;
@@ -704,7 +743,7 @@ void PhysicsWorld::Step(float dt) {
   m.world->stepSimulation(dt, 0, dt);
   ++m.stepIndex;
   m.WriteBack();
-  m.CheckJointBreaks(dt);
+  m.CheckJointBreaks();
   m.DispatchContacts();
   // Broken joints: callbacks once, then the component goes.
   std::vector<std::pair<Ref<Joint>, float>> broken;
@@ -723,20 +762,25 @@ void PhysicsWorld::Step(float dt) {
   }
 }
 
-void PhysicsWorld::Impl::CheckJointBreaks(float dt) {
-  (void)dt;
+void detail::JointLoad(const JointRecord& jr, btVector3& force, btVector3& torque) {
+  const btRigidBody* own = jr.own->owner.object.get();
+  force = jr.feedback.m_appliedForceBodyB;
+  const btVector3 anchor = own->getWorldTransform() * (jr.own->owner.frameToObject.inverse() * jr.frameOwn).getOrigin();
+  torque = jr.feedback.m_appliedTorqueBodyB - (anchor - own->getCenterOfMassPosition()).cross(force);
+}
+
+void PhysicsWorld::Impl::CheckJointBreaks() {
   for (auto& jp : joints) {
     JointRecord& jr = *jp;
     if (jr.broken || !jr.own) continue;
     Joint* j = jr.joint;
+    // Unbreakable joints cost nothing here; their load is read when asked for.
+    const bool byForce = std::isfinite(j->breakForce()), byTorque = std::isfinite(j->breakTorque());
+    if (!byForce && !byTorque) continue;
     float force = 0, torque = 0;
     if (jr.constraint) {
-      const btRigidBody* own = jr.own->owner.object.get();
-      const btVector3 f = jr.feedback.m_appliedForceBodyB;
-      const btVector3 anchor = own->getWorldTransform() * (jr.own->owner.frameToObject.inverse() * jr.frameOwn).getOrigin();
-      const btVector3 t = jr.feedback.m_appliedTorqueBodyB - (anchor - own->getCenterOfMassPosition()).cross(f);
-      j->currentForce_ = FromBt(f);
-      j->currentTorque_ = FromBt(t);
+      btVector3 f, t;
+      JointLoad(jr, f, t);
       force = f.length();
       torque = t.length();
     } else if (j->kind() == JointKind::Spring) {
@@ -744,12 +788,18 @@ void PhysicsWorld::Impl::CheckJointBreaks(float dt) {
     } else {
       continue;
     }
-    if ((std::isfinite(j->breakForce()) && force >= j->breakForce()) ||
-        (std::isfinite(j->breakTorque()) && torque >= j->breakTorque())) {
+    if ((byForce && force >= j->breakForce()) || (byTorque && torque >= j->breakTorque())) {
       RemoveConstraint(jr);
       jr.broken = true;
     }
   }
+}
+
+bool PhysicsWorld::Impl::Listens(ColliderRecord& rec) {
+  const GameObject* go = rec.collider->gameObject();
+  if (ObjectListens(go, rec.listens, rec.listenStamp)) return true;
+  BodyRecord* body = rec.attached;
+  return body && body->rb->gameObject() != go && ObjectListens(body->rb->gameObject(), body->listens, body->listenStamp);
 }
 
 void PhysicsWorld::Impl::DispatchContacts() {
@@ -769,6 +819,15 @@ void PhysicsWorld::Impl::DispatchContacts() {
     auto* o0 = static_cast<Owner*>(m->getBody0()->getUserPointer());
     auto* o1 = static_cast<Owner*>(m->getBody1()->getUserPointer());
     if (!o0 || !o1 || o0->colliders.empty() || o1->colliders.empty()) continue;
+    // Pairs nobody listens to keep no record: a listener added mid-contact gets Enter next step.
+    const auto listens = [this](Owner& o) {
+      if (o.listenStep != stepIndex) {
+        o.listenStep = stepIndex;
+        o.listening = std::any_of(o.colliders.begin(), o.colliders.end(), [this](ColliderRecord* r) { return Listens(*r); });
+      }
+      return o.listening;
+    };
+    if (!listens(*o0) && !listens(*o1)) continue;
     const bool trigger = o0->kind == OwnerKind::Trigger || o1->kind == OwnerKind::Trigger;
     const size_t first = touches.size();
     for (int p = 0; p < np; ++p) {
@@ -778,6 +837,7 @@ void PhysicsWorld::Impl::DispatchContacts() {
       Collider* c1 = o1->ColliderAt(pt.m_index1);
       ColliderRecord* r0 = c0->record_;
       ColliderRecord* r1 = c1->record_;
+      if ((o0->compound || o1->compound) && !Listens(*r0) && !Listens(*r1)) continue;
       bool known = false;
       for (size_t k = first; k < touches.size(); ++k)
         if ((touches[k].a == r0 && touches[k].b == r1) || (touches[k].a == r1 && touches[k].b == r0)) known = true;
@@ -804,12 +864,6 @@ void PhysicsWorld::Impl::DispatchContacts() {
     e.b = b;
     return e;
   };
-  auto receiversOf = [&](ColliderRecord* rec, bool& any) {
-    GameObject* go = rec->collider->gameObject();
-    any = any || !ReceiversOf(go, rec->receivers, rec->receiverStamp).empty();
-    if (rec->attached && rec->attached->rb->gameObject() != go)
-      any = any || !ReceiversOf(rec->attached->rb->gameObject(), rec->attached->receivers, rec->attached->receiverStamp).empty();
-  };
   for (const Touch& t : touches) {
     const uint64_t key = PhysicsPairKey(t.a->collider, t.b->collider);
     auto [it, inserted] = pairs.try_emplace(key);
@@ -822,10 +876,6 @@ void PhysicsWorld::Impl::DispatchContacts() {
       continue;
     }
     pair.lastStep = stepIndex;
-    bool any = false;
-    receiversOf(t.a, any);
-    receiversOf(t.b, any);
-    if (!any) continue;
     Event e;
     e.kind = inserted ? Enter : Stay;
     e.trigger = t.trigger;

@@ -19,7 +19,7 @@ constexpr float kMaxQueryDistance = 1e5f;
 
 bool HitTriggers(TriggerPolicy q) {
   return q == TriggerPolicy::Collide ||
-         (q == TriggerPolicy::UseGlobal && Globals().settings.queriesHitTriggers);
+         (q == TriggerPolicy::UseGlobal && PhysicsSettings::Current().queriesHitTriggers);
 }
 
 bool QueryFilter::OwnerPasses(const Owner* o) const {
@@ -125,7 +125,7 @@ bool PrepareCast(Vector3& dir, float& length) {
 
 PhysicsWorld::Impl& QueryImpl() {
   PhysicsWorld::Impl& impl = CurrentImpl();
-  impl.self.Sync(Globals().settings.autoSyncTransforms);
+  impl.self.Sync(impl.settings().autoSyncTransforms);
   return impl;
 }
 

@@ -11,7 +11,7 @@
 #include "game/equipment/player_info.h"
 #include "game/equipment/saver_equipment.h"
 #include "game/equipment/scene_loader.h"
-#include "game/kit/physics_stepping.h"
+#include "game/kit/manager_simulation_physics.h"
 #include "game/play/player_controller.h"
 #include "game/play/player_health.h"
 #include "game/services/ads_manager.h"

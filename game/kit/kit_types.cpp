@@ -2,7 +2,9 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/kit/character_ragdoll_physics.h"
-#include "game/kit/physics_stepping.h"
+#include "game/kit/manager_simulation_physics.h"
+#include "game/kit/rigidbody_interpolation_physics.h"
+#include "game/kit/world_time_controller.h"
 
 namespace game {
 

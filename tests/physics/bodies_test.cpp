@@ -110,6 +110,55 @@ TEST_F(PhysicsTest, SettingTheTransformOfADynamicBodyTeleportsIt) {
   EXPECT_LT(rb->velocity().y, fallSpeed) << "velocity is kept across a teleport";
 }
 
+// A spinning, falling body under each kind of parent follows the same world path as one at the root.
+TEST_F(PhysicsTest, BodyUnderAMovedParentFollowsTheSameWorldPathAsOneAtTheRoot) {
+  const struct {
+    const char* name;
+    Vector3 parentScale;
+    Vector3 parentEuler;
+    Vector3 grandparentScale;  // non-uniform under a rotated parent: a sheared frame
+  } cases[] = {
+      {"plain parent", Vector3::one, Vector3::zero, Vector3::one},
+      {"rotated and scaled", Vector3(2, 0.5f, 3), Vector3(20, 35, -10), Vector3::one},
+      {"mirrored", Vector3(-1, 1, 1), Vector3(0, 90, 0), Vector3::one},
+      {"sheared", Vector3::one, Vector3(0, 0, 45), Vector3(1, 3, 1)},
+  };
+  const Vector3 start(1, 20, -2);
+  const Quaternion turned = Quaternion::Euler(10, 70, 5);
+  auto spinning = [&](Transform* parent, Vector3 offset) {
+    GameObject* go = GameObject::Create("spinner", parent);
+    go->transform()->SetPositionAndRotation(start + offset, turned);
+    go->AddComponent<SphereCollider>(Vector3::zero, 0.5f);  // same inertia axes at any scale
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->SetVelocity(Vector3(1, -2, 0));
+    rb->SetAngularVelocity(Vector3(0.5f, 3, -1));
+    return rb;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* grandparent = GameObject::Create("grandparent");
+    grandparent->transform()->SetLocalScale(c.grandparentScale);
+    GameObject* parent = GameObject::Create("parent", grandparent->transform());
+    parent->transform()->SetLocalPosition(Vector3(3, -1, 4));
+    parent->transform()->SetLocalRotation(Quaternion::Euler(c.parentEuler));
+    parent->transform()->SetLocalScale(c.parentScale);
+    const Vector3 apart(40, 0, 0);  // far enough not to touch
+    Rigidbody* reference = spinning(nullptr, Vector3::zero);
+    Rigidbody* child = spinning(parent->transform(), apart);
+    Steps(25);
+    const Transform* r = reference->transform();
+    const Transform* t = child->transform();
+    ASSERT_LT(r->position().y, start.y - 1) << "it fell";
+    const Vector3 d = t->position() - apart - r->position();
+    EXPECT_LT(d.magnitude(), 1e-3f) << "position";
+    EXPECT_GT(std::abs(Quaternion::Dot(t->rotation(), r->rotation())), 1 - 1e-5f) << "rotation";
+    const Vector3 p = child->position();
+    EXPECT_LT((t->position() - p).magnitude(), 1e-3f) << "the transform sits where the body is";
+    Object::DestroyImmediate(grandparent);
+    Object::DestroyImmediate(reference->gameObject());
+  }
+}
+
 TEST_F(PhysicsTest, ChildCollidersWithoutTheirOwnBodyJoinTheParentBody) {
   GameObject* root = GameObject::Create("root");
   root->transform()->SetPosition(Vector3(0, 5, 0));

@@ -103,6 +103,57 @@ TEST_F(PhysicsTest, IgnoredLayerPairsAndColliderPairsPassThrough) {
   }
 }
 
+/// A behaviour with per-frame work but no contact callbacks.
+struct Quiet : Behaviour {
+  void FixedUpdate() override {}
+};
+
+enum class Listener { Ground, BodyOfChildCollider, TriggerZone };
+
+// Pairs nobody listens to are not tracked; a listener that arrives mid-contact hears Enter at the next step.
+TEST_F(PhysicsTest, ContactsAreTrackedForListenersOnlyAndALateListenerHearsEnterNextStep) {
+  // The crate rests on the ground inside the trigger zone: the crate hears both pairs.
+  const struct {
+    const char* name;
+    Listener where;
+    int collisions, triggers;
+  } cases[] = {{"on the ground", Listener::Ground, 1, 0},
+               {"on the body above a child collider", Listener::BodyOfChildCollider, 1, 1},
+               {"on a trigger the crate rests in", Listener::TriggerZone, 0, 1}};
+  const PhysicsWorld& physics = world.Module<PhysicsWorld>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* ground = StaticBox(Vector3::zero, Vector3(10, 1, 10), 0, "ground");
+    GameObject* zone = StaticBox(Vector3(0, 1.6f, 0), Vector3(3, 2, 3), 0, "zone");  // clear of the ground
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    GameObject* crate = GameObject::Create("crate");
+    crate->transform()->SetPosition(Vector3(0, 1.0f, 0));
+    crate->AddComponent<Rigidbody>();
+    GameObject* part = GameObject::Create("part", crate->transform());
+    part->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
+    for (GameObject* go : {ground, zone, crate, part}) go->AddComponent<Quiet>();
+    Steps(10);
+    EXPECT_EQ(physics.contactPairCount(), 0) << "no listener, no records";
+
+    GameObject* target = c.where == Listener::Ground ? ground : c.where == Listener::TriggerZone ? zone : crate;
+    auto* log = target->AddComponent<ContactLog>();
+    Steps(1);
+    EXPECT_EQ(log->enters, c.collisions);
+    EXPECT_EQ(log->triggerEnters, c.triggers);
+    EXPECT_EQ(log->stays + log->triggerStays, 0);
+    Steps(3);
+    EXPECT_EQ(log->stays, 3 * c.collisions);
+    EXPECT_EQ(log->triggerStays, 3 * c.triggers);
+    EXPECT_EQ(log->enters, c.collisions) << "no second Enter while touching";
+    EXPECT_EQ(physics.contactPairCount(), c.collisions + c.triggers);
+
+    Object::DestroyImmediate(log);
+    Steps(2);
+    EXPECT_EQ(physics.contactPairCount(), 0) << "records go with the last listener";
+    for (GameObject* go : {ground, zone, crate}) Object::DestroyImmediate(go);
+  }
+}
+
 enum class Leave { DestroyObject, DestroyCollider, DisableCollider, DeactivateObject, DestroyBody };
 
 TEST_F(PhysicsTest, ColliderLeavingMidContactEndsTheContactSafely) {

@@ -54,22 +54,30 @@ TEST_F(PhysicsTest, JointWithZeroBreakForceBreaksAtTheNextStepOnce) {
   }
 }
 
-TEST_F(PhysicsTest, JointHoldsUntilItsLoadPassesTheBreakForce) {
+TEST_F(PhysicsTest, JointHoldsUntilItsLoadPassesTheBreakForceOrTorque) {
+  constexpr float kNever = std::numeric_limits<float>::infinity();
   const struct {
-    float breakForce;
+    float breakForce, breakTorque;
+    float anchorX;  // off the centre the joint also carries the weight's torque
     bool breaks;
-  } cases[] = {{std::numeric_limits<float>::infinity(), false}, {1000, false}, {2, true}};
+  } cases[] = {{kNever, kNever, 0, false}, {kNever, kNever, 0.5f, false}, {1000, kNever, 0, false},
+               {2, kNever, 0, true},       {kNever, 1, 0.5f, true},       {kNever, 100, 0.5f, false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "force " << c.breakForce << " torque " << c.breakTorque << " anchor "
+                                      << c.anchorX);
     Rigidbody* hanging = DynamicBox(Vector3(0, 3.5f, 0), Vector3::one, 1);
     auto* log = hanging->gameObject()->AddComponent<BreakLog>();
     auto* joint = hanging->gameObject()->AddComponent<FixedJoint>();
+    joint->SetAnchor(Vector3(c.anchorX, 0, 0));
     joint->SetBreakForce(c.breakForce);
+    joint->SetBreakTorque(c.breakTorque);
     Ref<Joint> ref(joint);
     Steps(30);
-    EXPECT_EQ(log->breaks, c.breaks ? 1 : 0) << c.breakForce;
+    EXPECT_EQ(log->breaks, c.breaks ? 1 : 0);
     if (!c.breaks) {
       EXPECT_NEAR(hanging->transform()->position().y, 3.5f, 0.01f) << "held against gravity";
       EXPECT_NEAR(ref->currentForce().magnitude(), 9.81f, 0.5f) << "the joint carries the weight";
+      EXPECT_NEAR(ref->currentTorque().magnitude(), 9.81f * c.anchorX, 0.3f) << "and its torque about the anchor";
     } else {
       EXPECT_LT(hanging->transform()->position().y, 3.0f);
     }

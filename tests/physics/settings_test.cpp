@@ -46,6 +46,10 @@ TEST_F(SettingsTest, BadFileLogsAnErrorAndKeepsTheSettings) {
       // Valid values before the fault are not half applied.
       {R"({"gravity": [0, -1, 0], "layers": {"8": "Half"}, "ignoredLayerPairs": [["Half", "Nowhere"]]})", "Nowhere"},
       {R"({"ignoredLayerPairs": [[1, 2, 3]]})", "pair"},
+      {R"({"defaultSolverIterations": 4294967296})", "defaultSolverIterations"},
+      {R"({"sleepThreshold": 1e39})", "sleepThreshold"},
+      {R"({"gravity": [0, 1e400, 0]})", "1e400"},
+      {R"([1, 2])", "object"},
   };
   Physics::IgnoreLayerCollision(3, 4);
   for (const auto& c : cases) {
@@ -61,6 +65,68 @@ TEST_F(SettingsTest, BadFileLogsAnErrorAndKeepsTheSettings) {
   EXPECT_FALSE(PhysicsSettings::Load("/nonexistent/Physics.json"));
   EXPECT_EQ(cap.Count(LogLevel::Error, "/nonexistent/Physics.json"), 1);
   std::remove(path.c_str());
+}
+
+// A pair of colliders on an inactive object: never simulated, so only the world holds the pair.
+std::pair<Collider*, Collider*> IgnoredIdlePair() {
+  GameObject* idle = GameObject::Create("idle");
+  idle->SetActive(false);
+  Collider* a = idle->AddComponent<BoxCollider>();
+  Collider* b = idle->AddComponent<SphereCollider>();
+  Physics::IgnoreCollision(a, b);
+  return {a, b};
+}
+
+// What a world changed, set through the switches; `gravityY` tells the worlds apart.
+void ChangeSettings(float gravityY) {
+  Physics::SetGravity(Vector3(0, gravityY, 0));
+  Physics::IgnoreLayerCollision(3, 4);
+  Physics::SetQueriesHitTriggers(false);
+  Physics::SetDefaultSolverIterations(17);
+}
+
+void ExpectBuiltInSettings(const PhysicsWorld& physics) {
+  EXPECT_NEAR(Physics::gravity().y, -9.81f, 1e-6f);
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 4));
+  EXPECT_TRUE(Physics::queriesHitTriggers());
+  EXPECT_EQ(Physics::defaultSolverIterations(), PhysicsSettings().defaultSolverIterations);
+  EXPECT_EQ(physics.ignoredPairCount(), 0);
+}
+
+TEST(PhysicsSettingsPerWorld, EachWorldStartsFromTheBuiltInSettingsAndNothingLeaks) {
+  {
+    World first;
+    ChangeSettings(-1);
+    const auto [a, b] = IgnoredIdlePair();
+    ASSERT_TRUE(Physics::GetIgnoreCollision(a, b));
+    ASSERT_EQ(first.Module<PhysicsWorld>().ignoredPairCount(), 1);
+    {
+      World inner;
+      SCOPED_TRACE("a world made while another is alive");
+      ExpectBuiltInSettings(inner.Module<PhysicsWorld>());
+      EXPECT_FALSE(Physics::GetIgnoreCollision(a, b));
+      ChangeSettings(-2);
+    }
+    EXPECT_NEAR(Physics::gravity().y, -1, 1e-6f) << "the inner world's changes stay in it";
+    EXPECT_EQ(PhysicsSettings::Current().defaultSolverIterations, 17);
+  }
+  World second;
+  SCOPED_TRACE("a world made after the first is gone");
+  ExpectBuiltInSettings(second.Module<PhysicsWorld>());
+}
+
+TEST(PhysicsSettingsPerWorld, WithoutAWorldLoadAndSwitchesLogAndChangeNothing) {
+  ASSERT_EQ(World::CurrentOrNull(), nullptr);
+  const std::string file = std::string(SANDBOX_CONTENT_DIR) + "/Settings/Physics.json";
+  LogCapture cap;
+  EXPECT_FALSE(PhysicsSettings::Load(file));
+  EXPECT_EQ(cap.Count(LogLevel::Error, file), 1);
+  EXPECT_EQ(LayerMask::NameToLayer("RagdollParts"), -1) << "layer names are not half applied";
+  Physics::SetGravity(Vector3(0, 5, 0));
+  Physics::IgnoreLayerCollision(1, 2);
+  EXPECT_EQ(cap.Count(LogLevel::Error, "no world"), 3);
+  EXPECT_NEAR(Physics::gravity().y, -9.81f, 1e-6f) << "reads give the built-in settings";
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(1, 2));
 }
 
 }  // namespace

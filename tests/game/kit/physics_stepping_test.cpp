@@ -5,7 +5,10 @@
 #include "engine/physics/joints.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
-#include "game/kit/physics_stepping.h"
+#include "game/kit/configurable_joint_extensions.h"
+#include "game/kit/manager_simulation_physics.h"
+#include "game/kit/rigidbody_interpolation_physics.h"
+#include "game/kit/world_time_controller.h"
 
 using namespace engine;
 using namespace game;
