@@ -61,6 +61,10 @@ TEST(SandboxRunner, BadInputGivesAClearMessageAndANonZeroExit) {
   const Case cases[] = {
       {"--frames lots" + dataArg, 2, "bad argument"},
       {"--unknown" + dataArg, 2, "usage"},
+      // An empty or missing data folder is a bad argument, not the home folder.
+      {"--data-dir \"\"", 2, "bad argument \"--data-dir\""},
+      {"--frames 5 --data-dir", 2, "bad argument \"--data-dir\""},
+      {"--session \"\"" + dataArg, 2, "bad argument \"--session\""},
       {"--content " + data.Path().string() + dataArg, 1, "no session"},
       {"--content " + data.Path().string() + " --session " + std::string(SANDBOX_CONTENT_DIR) +
            "/Sessions/default.json" + dataArg,
@@ -97,4 +101,37 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
   auto after = pocketLines(second.output);
   ASSERT_FALSE(after.empty()) << second.output;
   EXPECT_EQ(after[0], before[1]) << "the second run starts with the pocket the first one left";
+}
+
+TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
+  engine::test::TempDir data;
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  std::string session = data.File("bad_entries.json");
+  std::ofstream(session) << R"({
+    "frames": 160,
+    "events": [
+      {"frame": "ten", "type": "tap", "x": 1, "y": 2},
+      "tap",
+      {"frame": 20, "type": "key", "key": "escape", "unknown": )" + deep + R"(},
+      {"frame": 30, "type": "tap", "x": 540, "y": 960}
+    ],
+    "commands": [
+      "spawn Sword_Small_03",
+      {"frame": "100", "spawn": "Axe_Large_01"},
+      {"frame": 110, "explode": )" + deep + R"(},
+      {"frame": 120, "spawn": "Sword_Small_03"},
+      {"frame": 130, "toPocket": "Sword_Small_03"},
+      {"frame": 150, "show": "pocket"}
+    ]
+  })";
+  RunResult r = Sandbox("--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
+                        " --language English --session " + session);
+  ASSERT_EQ(r.code, 0) << r.output;
+  for (const char* line : {"event 0: 'frame' must be a whole number", "event 1: not an object",
+                           "event 2: unknown field 'unknown'", "command 0: not an object",
+                           "command 1: 'frame' must be a whole number", "command 2: unknown field 'explode'",
+                           "moved Sword_Small_03", "sandbox: pocket: Sword_Small_03", "session over after 161 frames"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find("Axe_Large_01"), std::string::npos) << "the bad spawn is not done";
+  EXPECT_EQ(r.output.find("[[[["), std::string::npos) << "a bad entry is not dumped";
 }
