@@ -215,13 +215,12 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Connect(const std::string& pat
     }
     store.reset(new PreferenceStore(path, db, readOnly));
     sqlite3_busy_timeout(db, 2000);
+    // Until the file is known to be ours nothing may change it: no checkpoint into it on close.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The first real read is where SQLite notices a file that is not a database.
-    std::string first, text;
-    rc = Query(db, readOnly ? "SELECT count(*) FROM sqlite_schema" : "PRAGMA journal_mode=WAL", &first, text);
-    if (rc == SQLITE_OK) {
-      if (!readOnly && first != "wal") Log::Warning("Preferences: '{}' is not in WAL mode (got '{}')", path, first);
-      break;
-    }
+    std::string text;
+    rc = Query(db, "SELECT count(*) FROM sqlite_schema", nullptr, text);
+    if (rc == SQLITE_OK) break;
     store.reset();
     const int primary = rc & 0xff;
     if (!readOnly || immutable || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return fail(rc, text);
@@ -254,6 +253,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Connect(const std::string& pat
   // is rolled back on the next open. Only a power cut may drop the last few commits; the file
   // stays consistent either way. FULL would fsync every set, which is far too slow per frame.
   if (!readOnly) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    std::string mode;
+    if (int rc = Query(db, "PRAGMA journal_mode=WAL", &mode, text); rc != SQLITE_OK) return fail(rc, text);
+    if (mode != "wal") Log::Warning("Preferences: '{}' is not in WAL mode (got '{}')", path, mode);
     for (const char* sql : {"PRAGMA synchronous=NORMAL", kSchema})
       if (int rc = Query(db, sql, nullptr, text); rc != SQLITE_OK) return fail(rc, text);
   }
