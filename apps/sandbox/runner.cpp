@@ -1,10 +1,9 @@
 #include "apps/sandbox/runner.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 
+#include "apps/sandbox/item_commands.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/scene_manager.h"
@@ -15,7 +14,6 @@
 #include "engine/input/scripted_input.h"
 #include "engine/prefs/preferences.h"
 #include "engine/routine/worker_pool.h"
-#include "engine/reflect/json_text.h"
 #include "game/boot/game_types.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
@@ -37,40 +35,6 @@ bool ToInt(const std::string& text, long long& out) {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("SANDBOX_CONTENT_DIR"); env && *env) return env;
   return "content";
-}
-
-/// One scripted item command of a session: at `frame`, `action` ("spawn", "toPocket" or "show") on `type`.
-struct ItemCommand {
-  int frame = 0;
-  std::string action;
-  std::string type;
-};
-
-// The session's "commands" list; unknown entries are reported and skipped.
-std::vector<ItemCommand> ReadItemCommands(const std::string& path) {
-  std::vector<ItemCommand> out;
-  std::ifstream in(path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Json doc;
-  std::string error;
-  if (!JsonText::Parse(text, doc, error) || !doc.is_object()) return out;
-  auto it = doc.find("commands");
-  if (it == doc.end() || !it->is_array()) return out;
-  for (const Json& c : *it) {
-    ItemCommand cmd;
-    cmd.frame = c.value("frame", -1);
-    for (const char* action : {"spawn", "toPocket", "show"})
-      if (auto a = c.find(action); a != c.end() && a->is_string()) {
-        cmd.action = action;
-        cmd.type = a->get<std::string>();
-      }
-    if (cmd.frame < 0 || cmd.action.empty()) {
-      Log::Warning("sandbox: session command {} is not understood; skipped", c.dump());
-      continue;
-    }
-    out.push_back(cmd);
-  }
-  return out;
 }
 
 std::string Describe(const std::vector<std::shared_ptr<game::EquipmentPassport>>& items) {
@@ -130,8 +94,9 @@ std::optional<RunnerOptions> ParseArguments(const std::vector<std::string>& args
   RunnerOptions opt;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // An option's value; a missing or empty one is a bad argument, never "use the default".
     auto value = [&]() -> const std::string* {
-      if (i + 1 >= args.size()) return nullptr;
+      if (i + 1 >= args.size() || args[i + 1].empty()) return nullptr;
       return &args[++i];
     };
     const std::string* v = nullptr;
@@ -173,7 +138,7 @@ int RunGame(const RunnerOptions& options) {
     Log::Error("sandbox: no session to play ({})", sessionPath);
     return 1;
   }
-  std::vector<ItemCommand> commands = ReadItemCommands(sessionPath);
+  std::vector<ItemCommand> commands = ReadItemCommands(session->Extra("commands"), sessionPath);
   int frames = options.frames >= 0 ? options.frames : std::max(0, session->lastFrame() + 1);
 
   Content::SetRoot(contentDir);

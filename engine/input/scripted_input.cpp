@@ -12,26 +12,32 @@
 namespace engine {
 namespace {
 
-using nlohmann::json;
-
 /// Why an event was rejected.
 struct BadEvent {
   std::string why;
 };
 
+constexpr size_t kMaxQuoted = 40;
+
+/// A name from the file as quoted in a log line: cut short so a huge or hostile value stays readable.
+std::string Quoted(std::string_view text) {
+  if (text.size() <= kMaxQuoted) return fmt::format("'{}'", text);
+  return fmt::format("'{}...' ({} bytes)", text.substr(0, kMaxQuoted), text.size());
+}
+
 /// Reads the fields of one event object and remembers which were used.
 class FieldReader {
  public:
-  explicit FieldReader(const json& event) : event_(event) {}
+  explicit FieldReader(const Json& event) : event_(event) {}
 
-  const json* Find(const char* name) {
+  const Json* Find(const char* name) {
     used_.insert(name);
     auto it = event_.find(name);
     return it == event_.end() ? nullptr : &*it;
   }
 
   std::optional<long long> Int(const char* name, long long min, long long max) {
-    const json* v = Find(name);
+    const Json* v = Find(name);
     if (v == nullptr) return std::nullopt;
     if (!v->is_number_integer()) throw BadEvent{fmt::format("'{}' must be a whole number", name)};
     const auto value = v->get<long long>();
@@ -40,14 +46,14 @@ class FieldReader {
   }
 
   std::optional<float> Number(const char* name) {
-    const json* v = Find(name);
+    const Json* v = Find(name);
     if (v == nullptr) return std::nullopt;
     if (!v->is_number()) throw BadEvent{fmt::format("'{}' must be a number", name)};
     return v->get<float>();
   }
 
   std::optional<std::string> String(const char* name) {
-    const json* v = Find(name);
+    const Json* v = Find(name);
     if (v == nullptr) return std::nullopt;
     if (!v->is_string()) throw BadEvent{fmt::format("'{}' must be a string", name)};
     return v->get<std::string>();
@@ -71,12 +77,12 @@ class FieldReader {
   /// Rejects fields the event's type doesn't use.
   void CheckNoOthers() const {
     for (const auto& [key, value] : event_.items()) {
-      if (key != "comment" && !used_.contains(key)) throw BadEvent{fmt::format("unknown field '{}'", key)};
+      if (key != "comment" && !used_.contains(key)) throw BadEvent{fmt::format("unknown field {}", Quoted(key))};
     }
   }
 
  private:
-  const json& event_;
+  const Json& event_;
   std::set<std::string, std::less<>> used_;
 };
 
@@ -110,13 +116,13 @@ constexpr std::array<EventKind, 15> kKinds{{
 constexpr long long kMaxFrame = 1'000'000'000;
 
 /// Turns one session event into one or two timed raw events; throws BadEvent.
-void ReadEvent(const json& item, ScriptedInput& into) {
+void ReadEvent(const Json& item, ScriptedInput& into) {
   if (!item.is_object()) throw BadEvent{"not an object"};
   FieldReader r(item);
   const auto typeName = r.String("type");
   if (!typeName) throw BadEvent{"missing 'type'"};
   const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const EventKind& k) { return k.name == *typeName; });
-  if (kind == kKinds.end()) throw BadEvent{fmt::format("unknown type '{}'", *typeName)};
+  if (kind == kKinds.end()) throw BadEvent{fmt::format("unknown type {}", Quoted(*typeName))};
   const auto frameValue = r.Int("frame", 0, kMaxFrame);
   if (!frameValue) throw BadEvent{"missing 'frame'"};
   const int frame = static_cast<int>(*frameValue);
@@ -129,7 +135,7 @@ void ReadEvent(const json& item, ScriptedInput& into) {
       const auto name = r.String("key");
       if (!name) throw BadEvent{"missing 'key'"};
       const auto key = KeyCodeFromName(*name);
-      if (!key || *key == KeyCode::None) throw BadEvent{fmt::format("unknown key '{}'", *name)};
+      if (!key || *key == KeyCode::None) throw BadEvent{fmt::format("unknown key {}", Quoted(*name))};
       e.key = *key;
       if (kind->name == "key") {
         release = e;
@@ -174,7 +180,7 @@ void ReadEvent(const json& item, ScriptedInput& into) {
       const auto name = r.String("control");
       if (!name) throw BadEvent{"missing 'control'"};
       const auto control = GamepadControlFromName(*name);
-      if (!control) throw BadEvent{fmt::format("unknown gamepad control '{}'", *name)};
+      if (!control) throw BadEvent{fmt::format("unknown gamepad control {}", Quoted(*name))};
       e.control = *control;
       if (IsGamepadVectorControl(*control)) {
         e.value = r.RequiredPosition();
@@ -220,11 +226,10 @@ std::shared_ptr<ScriptedInput> ScriptedInput::LoadFile(const std::filesystem::pa
 }
 
 std::shared_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view jsonText, std::string_view sourceName) {
-  json root;
-  try {
-    root = json::parse(jsonText);
-  } catch (const json::exception& e) {
-    Log::Error("{}: malformed JSON: {}", sourceName, e.what());
+  Json root;
+  std::string error;
+  if (!ParseJson(jsonText, root, error)) {
+    Log::Error("{}: malformed JSON: {}", sourceName, error);
     return nullptr;
   }
   if (!root.is_object()) {
@@ -233,7 +238,7 @@ std::shared_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view jsonText, s
   }
 
   auto session = std::make_shared<ScriptedInput>();
-  const json* events = nullptr;
+  const Json* events = nullptr;
   for (const auto& [key, value] : root.items()) {
     if (key == "events") {
       if (!value.is_array()) {
@@ -254,13 +259,17 @@ std::shared_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view jsonText, s
   if (events == nullptr) return session;
 
   for (size_t i = 0; i < events->size(); ++i) {
-    try {
-      ReadEvent((*events)[i], *session);
-    } catch (const BadEvent& bad) {
-      Log::Error("{}: event {}: {}; skipped", sourceName, i, bad.why);
-    } catch (const json::exception& e) {
-      Log::Error("{}: event {}: {}; skipped", sourceName, i, e.what());
-    }
+    JsonError bad;
+    const bool read = InterpretJson((*events)[i], sourceName, [&](const Json& item, std::string& why) {
+      try {
+        ReadEvent(item, *session);
+        return true;
+      } catch (const BadEvent& e) {
+        why = e.why;
+        return false;
+      }
+    }, bad);
+    if (!read) Log::Error("{}: event {}: {}; skipped", sourceName, i, bad.what);
   }
   return session;
 }
@@ -272,7 +281,7 @@ int ScriptedInput::lastFrame() const {
   return last;
 }
 
-const nlohmann::json* ScriptedInput::Extra(std::string_view key) const {
+const Json* ScriptedInput::Extra(std::string_view key) const {
   auto it = extras_.find(key);
   return it == extras_.end() ? nullptr : &it->second;
 }

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/input/input_source.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
@@ -33,7 +32,8 @@ class ScriptedInput : public InputSource {
 
   /// Reads a session file; null (and an error logged) if it can't be read or isn't a JSON object.
   static std::shared_ptr<ScriptedInput> LoadFile(const std::filesystem::path& path);
-  /// Reads session text; sourceName names it in log lines. Bad events are logged and skipped.
+  /// Reads session text; sourceName names it in log lines. Each bad event is logged with its index
+  /// and what is wrong, and skipped; the rest still play.
   static std::shared_ptr<ScriptedInput> Parse(std::string_view jsonText, std::string_view sourceName);
 
   /// The session's length from "frames", else the frame of its last event (-1 when empty).
@@ -41,7 +41,7 @@ class ScriptedInput : public InputSource {
   /// Number of scheduled events (a key or tap counts twice).
   int eventCount() const { return static_cast<int>(events_.size()); }
   /// A top-level session value this class doesn't use itself; null if absent.
-  const nlohmann::json* Extra(std::string_view key) const;
+  const Json* Extra(std::string_view key) const;
   /// Names of all such values.
   std::vector<std::string> ExtraKeys() const;
 
@@ -53,7 +53,7 @@ class ScriptedInput : public InputSource {
   std::vector<Timed> events_;  // sorted by frame, stable
   size_t next_ = 0;            // first event not yet delivered
   int frames_ = -1;
-  std::map<std::string, nlohmann::json, std::less<>> extras_;
+  std::map<std::string, Json, std::less<>> extras_;
 };
 
 }  // namespace engine

@@ -14,8 +14,16 @@ namespace engine {
 /// Typed key-value preferences kept in one SQLite file; every set is durable when it returns.
 class PreferenceStore {
  public:
-  /// Opens (or creates) the file and its folders; null, with an error logged, if that fails.
+  /// Opens (or creates) the file and its folders; null, with an error logged, if that fails,
+  /// including for a file that is damaged, holds other data, or cannot be written.
   static std::unique_ptr<PreferenceStore> Open(const std::string& path);
+
+  /// Opens the game's own file whatever state it is in. A damaged file, or one holding other data,
+  /// is renamed aside with its -wal and -shm ("<path>.broken-YYYYMMDD-HHMMSS", never deleted) and a
+  /// new store starts in its place. A file or folder that cannot be written (or a damaged file that
+  /// cannot be moved) gives a read-only store: the saved values, if any can be read, and sets
+  /// dropped. Each case logs one line. Null only when the path cannot hold a store at all.
+  static std::unique_ptr<PreferenceStore> OpenOrRecover(const std::string& path);
 
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
@@ -28,11 +36,14 @@ class PreferenceStore {
   /// The stored string, or the default if the key is missing or holds another type.
   std::string GetString(std::string_view key, std::string_view defaultValue = {});
 
-  /// Stores an int, replacing whatever the key held. False (and logged) on failure.
+  // Writes return false when they fail (logged) or when the store is read-only (silently: the
+  // one warning was given when it opened).
+
+  /// Stores an int, replacing whatever the key held.
   bool SetInt(std::string_view key, int value);
-  /// Stores a float, replacing whatever the key held. False (and logged) on failure.
+  /// Stores a float, replacing whatever the key held.
   bool SetFloat(std::string_view key, float value);
-  /// Stores a string, replacing whatever the key held. False (and logged) on failure.
+  /// Stores a string, replacing whatever the key held.
   bool SetString(std::string_view key, std::string_view value);
 
   /// Whether the key holds a value of any type.
@@ -49,12 +60,19 @@ class PreferenceStore {
 
   /// The file this store was opened on.
   const std::string& Path() const { return path_; }
+  /// True when nothing set is kept: the file or its folder cannot be written.
+  bool IsReadOnly() const { return readOnly_; }
 
  private:
   enum class ValueType : int { Int = 1, Float = 2, String = 3 };
+  /// Why a file could not be opened, which decides what OpenOrRecover does next.
+  enum class Fault { None, Damaged, CannotWrite, Failed };
 
-  PreferenceStore(std::string path, sqlite3* db);
-  bool Prepare();
+  PreferenceStore(std::string path, sqlite3* db, bool readOnly);
+  static std::unique_ptr<PreferenceStore> Connect(const std::string& path, bool readOnly, Fault& fault,
+                                                  std::string& why);
+  static std::unique_ptr<PreferenceStore> OpenEmpty(const std::string& path);
+  bool Prepare(std::string& why);
   template <class Bind>
   bool Upsert(std::string_view key, ValueType type, Bind&& bindValue);
   bool RunWrite(sqlite3_stmt* stmt, std::string_view key, const char* what);
@@ -63,6 +81,7 @@ class PreferenceStore {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
   sqlite3_stmt* getStmt_ = nullptr;
   sqlite3_stmt* upsertStmt_ = nullptr;
   sqlite3_stmt* hasStmt_ = nullptr;

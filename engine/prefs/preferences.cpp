@@ -41,7 +41,7 @@ const char* NonEmptyEnv(const char* name) {
 }  // namespace
 
 bool Preferences::Open(const std::string& dataDir) {
-  auto store = PreferenceStore::Open((std::filesystem::path(dataDir) / "prefs.sqlite").string());
+  auto store = PreferenceStore::OpenOrRecover((std::filesystem::path(dataDir) / "prefs.sqlite").string());
   bool ok = store != nullptr;
   UseStore(std::move(store));
   return ok;

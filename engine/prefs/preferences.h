@@ -12,7 +12,9 @@ namespace engine {
 /// With no store open, gets return the default and sets are dropped (one error is logged).
 class Preferences {
  public:
-  /// Opens <dataDir>/prefs.sqlite as the current store; false (and no store) if that fails.
+  /// Opens <dataDir>/prefs.sqlite as the current store, moving a damaged file aside and running
+  /// without saving (one warning) when the folder cannot be written; false (and no store) only
+  /// when the folder cannot hold the file at all.
   static bool Open(const std::string& dataDir);
   /// Makes the given store current (null closes); mainly for tests.
   static void UseStore(std::unique_ptr<PreferenceStore> store);

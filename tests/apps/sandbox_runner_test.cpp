@@ -1,10 +1,15 @@
 // The game runner as a player runs it: a headless session, twice, and bad command lines.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/prefs/preference_store.h"
 #include "tests/support/temp_dir.h"
@@ -28,10 +33,41 @@ RunResult Sandbox(const std::string& args) {
   return r;
 }
 
-std::string StoredRecord(const engine::test::TempDir& dir) {
-  auto store = engine::PreferenceStore::Open(dir.File("prefs.sqlite"));
+// Runs the game as an unprivileged user when this is root, for whom chmod stops nothing.
+// Code 77 when that user cannot be taken.
+RunResult SandboxUnprivileged(const std::vector<std::string>& args) {
+  RunResult r{-1, {}};
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    std::vector<char*> argv{const_cast<char*>(SANDBOX_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::array<char, 4096> buf{};
+  for (ssize_t n; (n = read(fds[0], buf.data(), buf.size())) > 0;) r.output.append(buf.data(), static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string StoredRecord(const std::filesystem::path& dir) {
+  auto store = engine::PreferenceStore::Open((dir / "prefs.sqlite").string());
   return store ? store->GetString("PLAYER_DATA", "") : "";
 }
+
+std::string StoredRecord(const engine::test::TempDir& dir) { return StoredRecord(dir.Path()); }
 
 }  // namespace
 
@@ -61,6 +97,10 @@ TEST(SandboxRunner, BadInputGivesAClearMessageAndANonZeroExit) {
   const Case cases[] = {
       {"--frames lots" + dataArg, 2, "bad argument"},
       {"--unknown" + dataArg, 2, "usage"},
+      // An empty or missing data folder is a bad argument, not the home folder.
+      {"--data-dir \"\"", 2, "bad argument \"--data-dir\""},
+      {"--frames 5 --data-dir", 2, "bad argument \"--data-dir\""},
+      {"--session \"\"" + dataArg, 2, "bad argument \"--session\""},
       {"--content " + data.Path().string() + dataArg, 1, "no session"},
       {"--content " + data.Path().string() + " --session " + std::string(SANDBOX_CONTENT_DIR) +
            "/Sessions/default.json" + dataArg,
@@ -97,4 +137,82 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
   auto after = pocketLines(second.output);
   ASSERT_FALSE(after.empty()) << second.output;
   EXPECT_EQ(after[0], before[1]) << "the second run starts with the pocket the first one left";
+}
+
+TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
+  engine::test::TempDir data;
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  std::string session = data.File("bad_entries.json");
+  std::ofstream(session) << R"({
+    "frames": 160,
+    "events": [
+      {"frame": "ten", "type": "tap", "x": 1, "y": 2},
+      "tap",
+      {"frame": 20, "type": "key", "key": "escape", "unknown": )" + deep + R"(},
+      {"frame": 30, "type": "tap", "x": 540, "y": 960}
+    ],
+    "commands": [
+      "spawn Sword_Small_03",
+      {"frame": "100", "spawn": "Axe_Large_01"},
+      {"frame": 110, "explode": )" + deep + R"(},
+      {"frame": 120, "spawn": "Sword_Small_03"},
+      {"frame": 130, "toPocket": "Sword_Small_03"},
+      {"frame": 150, "show": "pocket"}
+    ]
+  })";
+  RunResult r = Sandbox("--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
+                        " --language English --session " + session);
+  ASSERT_EQ(r.code, 0) << r.output;
+  for (const char* line : {"event 0: 'frame' must be a whole number", "event 1: not an object",
+                           "event 2: unknown field 'unknown'", "command 0: not an object",
+                           "command 1: 'frame' must be a whole number", "command 2: unknown field 'explode'",
+                           "moved Sword_Small_03", "sandbox: pocket: Sword_Small_03", "session over after 161 frames"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find("Axe_Large_01"), std::string::npos) << "the bad spawn is not done";
+  EXPECT_EQ(r.output.find("[[[["), std::string::npos) << "a bad entry is not dumped";
+}
+
+TEST(SandboxRunner, ADamagedPreferenceFileIsMovedAsideAndTheGamePlays) {
+  engine::test::TempDir data;
+  std::ofstream(data.File("prefs.sqlite")) << "PLAYER_DATA={}\n";
+  RunResult r = Sandbox("--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
+                        " --frames 120 --language English");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("moved it aside to '" + data.File("prefs.sqlite.broken-")), std::string::npos) << r.output;
+  EXPECT_NE(StoredRecord(data).find("\"Experience\":1,"), std::string::npos) << "the new store saves";
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data.Path()))
+    if (entry.path().filename().string().rfind("prefs.sqlite.broken-", 0) == 0) {
+      ++aside;
+      std::ifstream in(entry.path());
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "PLAYER_DATA={}\n");
+    }
+  EXPECT_EQ(aside, 1);
+}
+
+TEST(SandboxRunner, AReadOnlyDataFolderPlaysWithOneWarningAndSavesNothing) {
+  engine::test::TempDir base;
+  const std::filesystem::path data = base.Path() / "data";
+  std::filesystem::create_directory(data);
+  {
+    auto store = engine::PreferenceStore::Open((data / "prefs.sqlite").string());
+    ASSERT_NE(store, nullptr);
+  }
+  using std::filesystem::perms;
+  std::filesystem::permissions(base.Path(), perms(0755));
+  std::filesystem::permissions(data / "prefs.sqlite", perms(0444));
+  std::filesystem::permissions(data, perms(0555));
+  RunResult r = SandboxUnprivileged({"--content", SANDBOX_CONTENT_DIR, "--data-dir", data.string(), "--frames", "120",
+                                     "--language", "English"});
+  std::filesystem::permissions(data, perms::owner_all);
+  if (r.code == 77) GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+  ASSERT_EQ(r.code, 0) << r.output;
+  size_t warnings = 0;
+  for (size_t at = r.output.find("nothing will be saved"); at != std::string::npos;
+       at = r.output.find("nothing will be saved", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 1u) << r.output;
+  EXPECT_EQ(r.output.find("[error] Preferences"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("session over"), std::string::npos) << r.output;
+  EXPECT_EQ(StoredRecord(base.Path() / "data"), "") << "nothing was written";
 }

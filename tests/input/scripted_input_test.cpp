@@ -115,9 +115,11 @@ TEST(ScriptedInputParse, SkippedFramesStillDeliverAndRewindReplays) {
 }
 
 TEST(ScriptedInputParse, BadEventIsLoggedWithItsIndexAndTheRestLoads) {
+  const std::string longName(5000, 'q');
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
   struct Case {
-    const char* event;
-    const char* why;
+    std::string event;
+    std::string why;
   };
   const Case cases[] = {
       {R"({"frame": 5, "key": "a"})", "missing 'type'"},
@@ -133,18 +135,26 @@ TEST(ScriptedInputParse, BadEventIsLoggedWithItsIndexAndTheRestLoads) {
       {R"({"frame": 5, "type": "mouseMove", "x": "1", "y": 2})", "'x' must be a number"},
       {R"({"frame": 5, "type": "mouseDown", "button": 7})", "'button' is out of range"},
       {R"([5, "keyDown"])", "not an object"},
+      {R"("keyDown")", "not an object"},
+      {R"({"frame": "12", "type": "keyDown", "key": "a"})", "'frame' must be a whole number"},
+      {R"({"frame": 18446744073709551615, "type": "keyDown", "key": "a"})", "'frame' is out of range"},
+      {R"({"frame": 5, "type": ")" + longName + R"("})", "unknown type 'qqqq"},
+      {R"({"frame": 5, "type": "keyDown", "key": "a", "extra": )" + deep + "}", "unknown field 'extra'"},
+      {R"({"frame": 5, "type": "keyDown", "key": "a", ")" + longName + R"(": 1})", "unknown field 'qqqq"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.event);
+    SCOPED_TRACE(c.event.substr(0, 80));
     const std::string text = std::string(R"({"events": [{"frame": 1, "type": "keyDown", "key": "a"}, )") + c.event +
                              R"(, {"frame": 2, "type": "keyUp", "key": "a"}]})";
     LogCapture cap;
     auto s = ScriptedInput::Parse(text, "bad.json");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->eventCount(), 2);
-    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    ASSERT_EQ(cap.Count(LogLevel::Error), 1);
     EXPECT_EQ(cap.Count(LogLevel::Error, "bad.json: event 1: "), 1);
-    EXPECT_EQ(cap.Count(LogLevel::Error, c.why), 1);
+    EXPECT_EQ(cap.Count(LogLevel::Error, c.why), 1) << cap.Entries()[0].message;
+    // A huge name or value in the file is not echoed whole.
+    EXPECT_LT(cap.Entries()[0].message.size(), 200u) << cap.Entries()[0].message.substr(0, 200);
   }
 }
 
@@ -166,7 +176,7 @@ class SessionFileTest : public InputTest {
 
 TEST_F(SessionFileTest, UnreadableOrMalformedFileGivesNoSession) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* why;
   };
   const Case cases[] = {
@@ -174,6 +184,7 @@ TEST_F(SessionFileTest, UnreadableOrMalformedFileGivesNoSession) {
       {"", "malformed JSON"},
       {R"([{"frame": 1}])", "must be a JSON object"},
       {R"({"events": {"frame": 1}})", "'events' must be an array"},
+      {R"({"events": [)" + std::string(300, '[') + std::string(300, ']') + "]}", "nested deeper than 256"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
