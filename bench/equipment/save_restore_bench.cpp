@@ -1,7 +1,9 @@
-// A full save of a player's tree of 200 items, and its restore at a sandbox level load.
+// Saving the player's tree: one item event and a full save with 200 and 2,000 owned items, the
+// read of the stored entries and the restore at a sandbox level load.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/content/content.h"
 #include "engine/core/core.h"
@@ -19,15 +21,14 @@ namespace {
 using namespace engine;
 using namespace game;
 
-constexpr int kItems = 200;
-
-/// The item system over a scratch preference store, with the player holding 200 items.
+/// The item system over a scratch preference store, with the player holding `items` items.
 struct Bench {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "equipment_bench";
   World world;
   EquipmentSystem* equipment = nullptr;
+  int items = 0;
 
-  Bench() {
+  explicit Bench(int count) : items(count) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Preferences::Open(dir.string());
@@ -49,9 +50,9 @@ struct Bench {
     equipment->onInit();
     equipment->LoadLevel();
     LoaderEquipment& loader = *equipment->loaderEquipment;
-    equipment->pocket->eqSer.capacity = kItems;
+    equipment->pocket->eqSer.capacity = items;
     auto sword = equipment->equipmentControllerExt->GetEquipmentByType(EquipmentType::Sword_Small_03);
-    for (int i = 0; i < kItems; ++i)
+    for (int i = 0; i < items; ++i)
       loader.CreateEquipment(sword, false, equipment->pocket->virtualGO->transform(), false);
     equipment->saverEquipment->SaveEquipmentFromScene();
   }
@@ -61,27 +62,51 @@ struct Bench {
   }
 };
 
-Bench& Shared() {
-  static Bench b;
-  return b;
+// One item system at a time: the engine's world and the preference store are process-wide.
+Bench& Shared(int items) {
+  static std::unique_ptr<Bench> bench;
+  if (!bench || bench->items != items) {
+    bench.reset();
+    bench = std::make_unique<Bench>(items);
+  }
+  return *bench;
 }
 
-void BM_FullSave200(benchmark::State& state) {
-  Bench& b = Shared();
+const char* EventAim(int items) { return items <= 200 ? "aim < 0.5 ms" : "aim < 3 ms"; }
+const char* FullSaveAim(int items) { return items <= 200 ? "aim < 2 ms" : "no aim"; }
+
+// One item event of an owned item (its lock toggled): the change is relayed, stored and written.
+void BM_ItemEvent(benchmark::State& state) {
+  Bench& b = Shared(static_cast<int>(state.range(0)));
+  EquipmentControllerExtensions& ext = *b.equipment->equipmentControllerExt;
+  auto owned = ext.GetEquipmentsFromContainer(b.equipment->pocket);
+  size_t next = 0;
+  for (auto _ : state) {
+    auto& item = owned[next++ % owned.size()];
+    ext.LockEquipment(item, !item->eqSer.isLocked);
+  }
+  state.counters["owned"] = static_cast<double>(owned.size());
+  state.SetLabel(EventAim(b.items));
+}
+BENCHMARK(BM_ItemEvent)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_FullSave(benchmark::State& state) {
+  Bench& b = Shared(static_cast<int>(state.range(0)));
   for (auto _ : state) b.equipment->saverEquipment->SaveEquipmentFromScene();
   state.counters["items"] = static_cast<double>(b.equipment->saverEquipment->entries().objects.size());
+  state.SetLabel(FullSaveAim(b.items));
 }
-BENCHMARK(BM_FullSave200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSave)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_ReadStored200(benchmark::State& state) {
-  Bench& b = Shared();
+void BM_ReadStored(benchmark::State& state) {
+  Bench& b = Shared(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(b.equipment->loaderEquipment->LoadSavedEquipment());
 }
-BENCHMARK(BM_ReadStored200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStored)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// The whole sandbox load: stored entries read, 200 virtual objects re-created, the closing full save.
-void BM_Restore200(benchmark::State& state) {
-  Bench& b = Shared();
+// The whole sandbox load: stored entries read, the virtual objects re-created, the closing full save.
+void BM_Restore(benchmark::State& state) {
+  Bench& b = Shared(static_cast<int>(state.range(0)));
   size_t restored = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -93,7 +118,7 @@ void BM_Restore200(benchmark::State& state) {
   }
   state.counters["restored"] = static_cast<double>(restored);
 }
-BENCHMARK(BM_Restore200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
