@@ -75,9 +75,8 @@ Bench& Shared(int items) {
 const char* EventAim(int items) { return items <= 200 ? "aim < 0.5 ms" : "aim < 3 ms"; }
 const char* FullSaveAim(int items) { return items <= 200 ? "aim < 2 ms" : "no aim"; }
 
-// One item event of an owned item (its lock toggled): the change is relayed, stored and written.
-void BM_ItemEvent(benchmark::State& state) {
-  Bench& b = Shared(static_cast<int>(state.range(0)));
+// Toggles the lock of one owned item after another: each is one item event, relayed, stored and written.
+void ToggleLocks(benchmark::State& state, Bench& b) {
   EquipmentControllerExtensions& ext = *b.equipment->equipmentControllerExt;
   auto owned = ext.GetEquipmentsFromContainer(b.equipment->pocket);
   size_t next = 0;
@@ -86,9 +85,27 @@ void BM_ItemEvent(benchmark::State& state) {
     ext.LockEquipment(item, !item->eqSer.isLocked);
   }
   state.counters["owned"] = static_cast<double>(owned.size());
+}
+
+void BM_ItemEvent(benchmark::State& state) {
+  Bench& b = Shared(static_cast<int>(state.range(0)));
+  ToggleLocks(state, b);
   state.SetLabel(EventAim(b.items));
 }
 BENCHMARK(BM_ItemEvent)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same with the preference store closed: the game's share of an event, the record's text
+// included, without the store's write of it (which grows with the size of the record).
+void BM_ItemEventWithoutStoreWrite(benchmark::State& state) {
+  Bench& b = Shared(static_cast<int>(state.range(0)));
+  Preferences::Close();
+  Log::Sink was = Log::SetSink([](LogLevel, std::string_view) {});  // the store's "not open" line
+  ToggleLocks(state, b);
+  Log::SetSink(std::move(was));
+  Preferences::Open(b.dir.string());
+  state.SetLabel(EventAim(b.items));
+}
+BENCHMARK(BM_ItemEventWithoutStoreWrite)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_FullSave(benchmark::State& state) {
   Bench& b = Shared(static_cast<int>(state.range(0)));
