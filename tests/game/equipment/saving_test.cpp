@@ -274,3 +274,69 @@ TEST_F(Saving, SurvivalValuesAreStoredFlushedAndCopiedIntoThePlayer) {
     EXPECT_EQ(Preferences::GetString(PlayerSurvivalHealth::kKey, ""), c.stored) << "loading writes nothing";
   }
 }
+
+namespace {
+
+// What the saver stores when it encodes everything anew: the owned entries with their items' state.
+std::string FreshItemsText(const SaverEquipment& saver) {
+  EquipPassStruct owned;
+  for (const EquipmentPassSer& e : saver.entries().objects) {
+    if (!e.isPlayerOwn) continue;
+    EquipmentPassSer copy = e;
+    if (e.item) copy.eqSer = e.item->eqSer;
+    copy.item.reset();
+    owned.objects.push_back(std::move(copy));
+  }
+  return ItemsToJson(owned);
+}
+
+}  // namespace
+
+TEST_F(Saving, KeptEntryTextsNeverGoStaleWhateverFieldChanges) {
+  Level::Ptr changed = Stack(EquipmentType::Sword_Small_03, equipment->pocket, 2);
+  Level::Ptr other = Stack(EquipmentType::Axe_Large_01, equipment->pocket, 1);
+  auto check = [&](const std::string& what) {
+    // An event of another item writes the record: the changed item is stored as it now is.
+    ext->LockEquipment(other, !other->eqSer.isLocked);
+    EXPECT_EQ(sdk->PlayerInfo->PlayersData(), FreshItemsText(*saver)) << what;
+    EXPECT_EQ(Stored(), JsonText::ToJson(sdk->PlayerInfo->playerInfoSave)) << what;
+  };
+  check("nothing changed");
+  // Every stored field of the item in turn, changed behind the saver's back (no event of its own).
+  Json fields;
+  std::string error;
+  ASSERT_TRUE(JsonText::Parse(JsonText::ToJson(changed->eqSer), fields, error)) << error;
+  for (const auto& [key, value] : fields.items()) {
+    Json edit = Json::object();
+    if (value.is_boolean())
+      edit[key] = !value.get<bool>();
+    else if (value.is_number_integer())
+      edit[key] = value.get<int>() + 1;
+    else if (value.is_number())
+      edit[key] = value.get<double>() + 0.5;
+    else if (value.is_string())
+      edit[key] = value.get<std::string>() + "x";
+    else
+      edit[key] = Json{{"x", 0.25}, {"y", -1.5}, {"z", 2.0}};
+    ASSERT_TRUE(JsonText::FromJsonOverwrite(edit.dump(), changed->eqSer)) << key;
+    check(key);
+  }
+  // Values the vector comparison counts as equal but that store differently.
+  changed->eqSer.pos = {0, 0, 0};
+  check("pos zero");
+  changed->eqSer.pos = {-0.0f, 0, 0};
+  check("pos negative zero");
+  changed->eqSer.rot = {1e-7f, 0, 0};
+  check("rot nearly zero");
+  // Ownership and removal change which entries are stored.
+  ext->ChangeParent(changed, equipment->scene, false);
+  check("moved out of the person");
+  ext->ChangeParent(changed, equipment->pocket, false);
+  check("moved back");
+  ext->DestroyItem(changed);
+  check("removed");
+  // The record's tree set directly (it is a public field) is what the next write stores.
+  sdk->PlayerInfo->playerInfoSave.PlayersData = R"({"objects":[]})";
+  sdk->PlayerInfo->SetGold(7);
+  EXPECT_EQ(Stored(), JsonText::ToJson(sdk->PlayerInfo->playerInfoSave));
+}
