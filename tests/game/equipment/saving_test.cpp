@@ -340,3 +340,91 @@ TEST_F(Saving, KeptEntryTextsNeverGoStaleWhateverFieldChanges) {
   sdk->PlayerInfo->SetGold(7);
   EXPECT_EQ(Stored(), JsonText::ToJson(sdk->PlayerInfo->playerInfoSave));
 }
+
+namespace {
+
+EquipmentPassSer Entry(int type, const std::string& id, const std::string& parent, bool own = true,
+                       SceneNames scene = SceneNames::Level1) {
+  EquipmentPassSer e;
+  e.equipmentType = type;
+  e.id = id;
+  e.scene = scene;
+  e.isPlayerOwn = own;
+  e.eqSer.id = id;
+  e.eqSer.parentStr = parent;
+  e.eqSer.amount = 1;
+  return e;
+}
+
+std::vector<std::string> IdsIn(const std::string& text) {
+  EquipPassStruct s;
+  ItemsFromJson(text, s);
+  std::vector<std::string> ids;
+  for (const auto& e : s.objects) ids.push_back(e.id);
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(Saving, RestoredEntriesThatCannotBePlacedAreLoggedKeptAsideOrRehomed) {
+  const std::string personId = equipment->person->eqSer.id, pocketId = equipment->pocket->eqSer.id;
+  const int sword = static_cast<int>(EquipmentType::Sword_Small_03);
+  enum Where { Dropped, Pocket, Under, Scene };
+  struct Case {
+    EquipmentPassSer entry;
+    Where where;
+    const char* under = "";
+  };
+  EquipmentPassSer negative = Entry(sword, "negative-amount", pocketId);
+  negative.eqSer.amount = -5;
+  const Case cases[] = {
+      {Entry(sword, "cycle-a", "cycle-b"), Dropped},
+      {Entry(sword, "cycle-b", "cycle-a"), Dropped},
+      {Entry(sword, "own-parent", "own-parent"), Dropped},
+      {Entry(75, "reserved-type", pocketId), Dropped},
+      {Entry(-3, "negative-type", pocketId), Dropped},
+      {Entry(sword, "elsewhere", "gone", false, static_cast<SceneNames>(42)), Dropped},
+      {Entry(sword, "parent-missing", "nobody"), Pocket},
+      {Entry(sword, "child-of-missing", "parent-missing"), Under, "parent-missing"},
+      {Entry(sword, "child-of-cycle", "cycle-a"), Pocket},
+      {Entry(sword, "child-of-unknown", "reserved-type"), Pocket},
+      {Entry(sword, "level-stray", "old-scene", false), Scene},
+      {negative, Under, pocketId.c_str()},
+  };
+  EquipPassStruct player, level;
+  for (const Case& c : cases) (c.entry.isPlayerOwn ? player : level).objects.push_back(c.entry);
+  hub->UnloadLevel();
+  Frames(1);
+  EquipPassStruct stored = StoredItems(*sdk);
+  player.objects.insert(player.objects.begin(), stored.objects.begin(), stored.objects.end());
+  sdk->PlayerInfo->SetPlayersData(ItemsToJson(player));
+  sdk->PlayerInfo->SetLevelsData({{SceneNames::Level1, ItemsToJson(level)}});
+  LogCapture log;
+  Start();
+
+  ASSERT_EQ(equipment->pocket->eqSer.id, pocketId);
+  std::vector<std::string> keptPlayer = IdsIn(Preferences::GetString(LoaderEquipment::kPlayersDataDroppedKey, ""));
+  std::vector<std::string> keptLevel =
+      IdsIn(Preferences::GetString(std::string(LoaderEquipment::kLevelDataDroppedKey) + "Level1", ""));
+  std::vector<std::string> stillStored = StoredIds(*sdk);
+  for (const Case& c : cases) {
+    const std::string& id = c.entry.id;
+    SCOPED_TRACE(id);
+    Level::Ptr live = ext->GetEquipmentFromSceneById(id);
+    if (c.where == Dropped) {
+      EXPECT_FALSE(live);
+      EXPECT_TRUE(Has(c.entry.isPlayerOwn ? keptPlayer : keptLevel, id));
+      EXPECT_EQ(log.Count(LogLevel::Error, id), 1) << "one line per dropped entry";
+      continue;
+    }
+    ASSERT_TRUE(live);
+    const std::string want = c.where == Pocket ? pocketId : c.where == Scene ? equipment->scene->eqSer.id : c.under;
+    EXPECT_EQ(live->eqSer.parentStr, want);
+    EXPECT_EQ(live->virtualGO->transform()->parent(), ext->GetEquipmentFromSceneById(want)->virtualGO->transform());
+    EXPECT_EQ(Has(stillStored, id), c.entry.isPlayerOwn) << "the next save keeps what was restored";
+  }
+  EXPECT_EQ(keptPlayer.size() + keptLevel.size(), 6u) << "each dropped entry kept once";
+  EXPECT_EQ(ext->GetEquipmentFromSceneById("negative-amount")->eqSer.amount, 0);
+  EXPECT_GE(log.Count(LogLevel::Warning, "negative-amount"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "cannot read"), 0) << "the texts themselves were readable";
+}
