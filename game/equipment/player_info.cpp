@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/reflect/json_text.h"
+#include "game/equipment/counters.h"
 
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
@@ -59,6 +60,10 @@ void PlayerInfo::SetExperience(int v) {
   OnExperienceChanged.Invoke();
   OnDataChanged.Invoke();
 }
+
+void PlayerInfo::AddGold(int v) { SetGold(AddSaturating(Gold(), v)); }
+void PlayerInfo::AddGems(int v) { SetGems(AddSaturating(Gems(), v)); }
+void PlayerInfo::AddExperience(int v) { SetExperience(AddSaturating(Experience(), v)); }
 
 #define PLAYER_INFO_SETTER(Name, field, Type)   \
   void PlayerInfo::Name(Type v) {               \

@@ -84,6 +84,10 @@ class PlayerInfo {
   void SetGems(int v);
   /// Raises OnExperienceChanged, then OnDataChanged.
   void SetExperience(int v);
+  /// Adds to a counter (held at the int limits) through its setter.
+  void AddGold(int v);
+  void AddGems(int v);
+  void AddExperience(int v);
   void SetVictoryCnt(int v);
   void SetSpinCnt(int v);
   void SetIsFirstStart(bool v);
