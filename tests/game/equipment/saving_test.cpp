@@ -428,3 +428,41 @@ TEST_F(Saving, RestoredEntriesThatCannotBePlacedAreLoggedKeptAsideOrRehomed) {
   EXPECT_GE(log.Count(LogLevel::Warning, "negative-amount"), 1);
   EXPECT_EQ(log.Count(LogLevel::Error, "cannot read"), 0) << "the texts themselves were readable";
 }
+
+TEST_F(Saving, NumbersOutOfRangeInStoredTextTakeTheUnreadablePath) {
+  const std::string badItem =
+      R"({"objects":[{"equipmentType":42,"id":"x","isPlayerOwn":true,"eqSer":{"id":"x","pos":{"x":1e400,"y":0,"z":0}}}]})";
+  const std::string badLevel = R"({"objects":[{"equipmentType":42,"id":"y","eqSer":{"id":"y","amount":1e400}}]})";
+  enum Put { Record, PlayersData, LevelData };
+  struct Case {
+    const char* what;
+    Put put;
+    std::string text;
+    std::string backupKey;
+  };
+  const Case cases[] = {
+      {"gold 1e400", Record, R"({"Gold":1e400,"Experience":3})", PlatformSDK::kPlayerDataBackupKey},
+      // Parsed as a number but not an int; refused by the record reader.
+      {"gold 1e300", Record, R"({"Gold":1e300,"Experience":3})", PlatformSDK::kPlayerDataBackupKey},
+      {"an item's position 1e400", PlayersData, badItem, LoaderEquipment::kPlayersDataBackupKey},
+      {"level data 1e400", LevelData, badLevel, std::string(LoaderEquipment::kLevelDataBackupKey) + "Level1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hub->UnloadLevel();
+    Frames(1);
+    if (c.put == Record) Preferences::SetString(PlatformSDK::kPlayerDataKey, c.text);
+    if (c.put == PlayersData) sdk->PlayerInfo->SetPlayersData(c.text);
+    if (c.put == LevelData) sdk->PlayerInfo->SetLevelsData({{SceneNames::Level1, c.text}});
+    LogCapture log;
+    Start();
+    EXPECT_EQ(Preferences::GetString(c.backupKey, ""), c.text);
+    EXPECT_GE(log.Count(LogLevel::Error, c.backupKey), 1);
+    ASSERT_TRUE(equipment->person && equipment->pocket) << "the run goes on";
+    EXPECT_TRUE(Has(StoredIds(*sdk), equipment->pocket->eqSer.id));
+    if (c.put == Record) {
+      EXPECT_EQ(sdk->PlayerInfo->Gold(), 1) << "a new record starts";
+      EXPECT_EQ(sdk->PlayerInfo->Experience(), 1);
+    }
+  }
+}
