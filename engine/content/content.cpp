@@ -15,11 +15,13 @@ std::mutex& RootMutex() {
   return m;
 }
 
+std::string DefaultRoot() {
+  const char* env = std::getenv("SANDBOX_CONTENT_DIR");
+  return std::string(env && *env ? env : "./content");
+}
+
 std::string& RootValue() {
-  static std::string root = [] {
-    const char* env = std::getenv("SANDBOX_CONTENT_DIR");
-    return std::string(env && *env ? env : "./content");
-  }();
+  static std::string root = DefaultRoot();
   return root;
 }
 
@@ -36,6 +38,14 @@ void Content::SetRoot(std::string dir) {
     std::lock_guard lock(RootMutex());
     if (RootValue() == dir) return;
     RootValue() = std::move(dir);
+  }
+  Resources::ClearCache();
+}
+
+void Content::ResetRoot() {
+  {
+    std::lock_guard lock(RootMutex());
+    RootValue() = DefaultRoot();
   }
   Resources::ClearCache();
 }

@@ -12,6 +12,8 @@ class Content {
   static std::string Root();
   /// Changes the content folder; cached resources are dropped when it changes.
   static void SetRoot(std::string dir);
+  /// Back to the start-up folder ($SANDBOX_CONTENT_DIR, else "./content"), with the cache dropped.
+  static void ResetRoot();
   /// File of a resource path with an extension ("Templates/Bomb", ".json").
   static std::string FileOf(const std::string& path, const std::string& extension);
   /// Whole text of a file, or nothing when it cannot be read.

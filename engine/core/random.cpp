@@ -29,6 +29,8 @@ void Random::InitState(uint32_t seed) {
   S().guids.seed(0x9e3779b97f4a7c15ull ^ seed);
 }
 
+void Random::Reset() { S() = RandomState{}; }
+
 int Random::Range(int min, int max) {
   if (max <= min) return min;
   std::uniform_int_distribution<int> d(min, max - 1);

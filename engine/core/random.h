@@ -12,6 +12,8 @@ namespace engine {
 class Random {
  public:
   static void InitState(uint32_t seed);
+  /// Back to the stream the process starts with.
+  static void Reset();
   /// Integer in [min, max): the maximum is never drawn (min when max <= min).
   static int Range(int min, int max);
   /// Float in [min, max], both ends included.

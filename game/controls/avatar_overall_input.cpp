@@ -13,15 +13,22 @@ void AvatarOverallInput::VirtualInputComponent::SetIsPressed(bool value) {
   lastIsPressed = value;
 }
 
-const std::map<std::string, std::shared_ptr<AvatarOverallInput::VirtualInputComponent>>& AvatarOverallInput::inputs() {
+const std::map<std::string, AvatarOverallInput::VirtualInputComponent*>& AvatarOverallInput::inputs() {
+  // Appending keeps the entries in place; a shorter list or a moved first entry means the list
+  // was replaced and the map would point at freed entries.
+  const InputEntry* front = Inputs.empty() ? nullptr : &Inputs.front();
+  if (mapBuilt && (Inputs.size() < mappedCount || (mappedCount > 0 && front != mappedFront))) mapBuilt = false;
   if (!mapBuilt) {
     mapBuilt = true;
-    for (const InputEntry& e : Inputs) {
+    inputsMap.clear();
+    mappedFront = front;
+    mappedCount = Inputs.size();
+    for (InputEntry& e : Inputs) {
       if (inputsMap.count(e.key)) {
         Log::Error("avatar {} lists the input \"{}\" twice", name(), e.key);
         continue;
       }
-      inputsMap.emplace(e.key, std::make_shared<VirtualInputComponent>(e.value));
+      inputsMap.emplace(e.key, &e.value);
     }
   }
   return inputsMap;
@@ -34,7 +41,7 @@ AvatarOverallInput::VirtualInputComponent* AvatarOverallInput::Find(const std::s
     Log::Error("avatar {} has no input \"{}\"", name(), inputName);
     return nullptr;
   }
-  return it->second.get();
+  return it->second;
 }
 
 void AvatarOverallInput::SetHasPlayer(bool value) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/content/content_event.h"
 #include "engine/core/core.h"
@@ -21,7 +21,7 @@ class AvatarOverallInput : public engine::Behaviour {
  public:
   enum class InputType { Button = 0, Axis = 1, Direction = 2 };
 
-  /// One virtual input; the map hands out the same object to every reader.
+  /// One virtual input; the list owns it and the map hands out that same object to every reader.
   struct VirtualInputComponent {
     InputType Type = InputType::Button;
     engine::Vector2 Direction;
@@ -51,11 +51,13 @@ class AvatarOverallInput : public engine::Behaviour {
   engine::Quaternion LookRotation = engine::Quaternion::identity;
   engine::Vector3 LookPosition;
   engine::AssetRef<engine::Template> AvatarLayoutPrefab;
-  std::vector<InputEntry> Inputs;
+  /// The inputs themselves; a deque, so entries stay in place when more are added.
+  std::deque<InputEntry> Inputs;
 
-  /// Name to input, built from Inputs on first read; entries added to Inputs later are not seen.
-  const std::map<std::string, std::shared_ptr<VirtualInputComponent>>& inputs();
-  /// The input of a name; a missing name is a content error (logged) and gives null.
+  /// Name to the list's own entry, built from Inputs on first read; entries added to Inputs later
+  /// are not seen. Shrinking or replacing Inputs rebuilds it on the next read.
+  const std::map<std::string, VirtualInputComponent*>& inputs();
+  /// The list's entry of a name; a missing name is a content error (logged) and gives null.
   VirtualInputComponent* Find(const std::string& name);
 
   bool HasPlayer() const { return hasPlayer; }
@@ -65,8 +67,12 @@ class AvatarOverallInput : public engine::Behaviour {
   static void Reflect(engine::TypeBuilder<AvatarOverallInput>& t);
 
  private:
-  std::map<std::string, std::shared_ptr<VirtualInputComponent>> inputsMap;
+  // Not stored, so a copy of the component builds its own map over its own list.
+  std::map<std::string, VirtualInputComponent*> inputsMap;
   bool mapBuilt = false;
+  // What the map was built over: entries in place and how many, to notice the list being replaced.
+  const InputEntry* mappedFront = nullptr;
+  std::size_t mappedCount = 0;
 };
 
 }  // namespace game

@@ -24,6 +24,8 @@ class EnvObjectManager : public engine::Behaviour {
   /// AddPassport, RemovePassport and Clear, which keep the membership index in step.
   PassportList scenePassports;
   static inline engine::Ref<EnvObjectManager> Instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { Instance.Reset(); }
   float time = 0;
 
   void Awake() override;

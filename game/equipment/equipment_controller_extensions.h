@@ -24,6 +24,12 @@ class EquipmentControllerExtensions : public engine::Behaviour {
   static inline engine::Event<PassportPtr> onEquipmentChange;
   static inline engine::Event<PassportPtr> onEquipmentDestroyNetwork;
   static inline engine::Event<> onEquipmentDestroy;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    onEquipmentChange.Clear();
+    onEquipmentDestroyNetwork.Clear();
+    onEquipmentDestroy.Clear();
+  }
 
   PassportList GetEquipmentsFromContainer(const PassportPtr& passport);
   PassportPtr GetEquipmentByType(EquipmentType type) const;

@@ -36,6 +36,12 @@ class EquipmentSystem : public engine::Behaviour {
   static inline engine::Event<> onLoadAdditionalAssets;
   bool isLoadFromRes = true;
   static inline engine::Ref<EquipmentSystem> Instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    onLoadMainAssets.Clear();
+    onLoadAdditionalAssets.Clear();
+    Instance.Reset();
+  }
 
   void Awake() override;
   void OnDestroy() override;

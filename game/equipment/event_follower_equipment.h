@@ -19,6 +19,8 @@ class SaverEquipment;
 class EventFollowerEquipment : public engine::Behaviour {
  public:
   static inline engine::Event<std::shared_ptr<EquipmentPassport>> onEquipmentChange;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { onEquipmentChange.Clear(); }
 
   void Awake() override;
   void OnEnable() override;

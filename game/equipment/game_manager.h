@@ -69,6 +69,11 @@ class GameManager : public engine::Behaviour {
   engine::AssetRef<GameConfig> gameConfig;
 
   static inline engine::Ref<GameManager> Instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    isUnderControl = false;
+    Instance.Reset();
+  }
 
   /// Always false; guards diagnostic lines of the dismemberment kit.
   bool ShowDismemberDebug() const { return false; }

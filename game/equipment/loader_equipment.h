@@ -33,6 +33,11 @@ class LoaderEquipment : public engine::Behaviour {
   static inline engine::Event<PassportPtr> onEquipmentInit;
   /// Raised when a placed NPC-category item gets its real object.
   static inline engine::Event<PassportPtr> onEquipmentGoInit;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    onEquipmentInit.Clear();
+    onEquipmentGoInit.Clear();
+  }
   float time = 0;
   /// The level's Scene item.
   PassportPtr scene;

@@ -24,6 +24,12 @@ class IPlatformSDK {
   /// Carries the stored record's text ("" when there is none).
   static inline engine::Event<const std::string&> onPlayersDataRecieved;
   static inline engine::Event<> OnPlatformInited;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    onCurrentDeviceType.Clear();
+    onPlayersDataRecieved.Clear();
+    OnPlatformInited.Clear();
+  }
 };
 
 /// The platform facade of the base scene: holds the player record and saves it on every change.
@@ -39,6 +45,13 @@ class PlatformSDK : public engine::Behaviour {
   static inline engine::Event<> OnDeviceType;
   static inline engine::Event<> OnDataRecieved;
   static inline bool isInited = false;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    Instance.Reset();
+    OnDeviceType.Clear();
+    OnDataRecieved.Clear();
+    isInited = false;
+  }
   /// Key of the stored record, and where an unreadable record is kept aside.
   static constexpr const char* kPlayerDataKey = "PLAYER_DATA";
   static constexpr const char* kPlayerDataBackupKey = "PLAYER_DATA_BACKUP";

@@ -61,6 +61,12 @@ class PlayerInfo {
   static inline engine::Event<> OnMoneyChanged;
   static inline engine::Event<> OnExperienceChanged;
   static inline engine::Event<> OnDataChanged;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    OnMoneyChanged.Clear();
+    OnExperienceChanged.Clear();
+    OnDataChanged.Clear();
+  }
 
   const std::string& playerName() const { return playerInfoSave.playerName; }
   int Gold() const { return playerInfoSave.Gold; }

@@ -53,6 +53,8 @@ class SaverEquipment : public engine::Behaviour {
   bool saveFromContainerTree = false;
   /// Raised at the start of every full save.
   static inline engine::Event<> saveStructure;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { saveStructure.Clear(); }
 
   void OnStart();
   /// Upserts the item's entry. Ownership follows the tree: under the player's person means owned.

@@ -20,6 +20,8 @@ class SceneLoader : public engine::Behaviour {
   using SceneNames = game::SceneNames;
 
   static inline engine::Ref<SceneLoader> Instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { Instance.Reset(); }
 
   bool isLoading = false;
   bool adsInitialized = false;

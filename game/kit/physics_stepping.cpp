@@ -11,6 +11,18 @@ namespace game {
 
 using namespace engine;
 
+namespace {
+
+// An interpolator without a manager says so once, not once per body.
+bool warnedNoManager = false;
+
+}  // namespace
+
+void ManagerSimulationPhysics::ResetStatics() {
+  Instance.Reset();
+  warnedNoManager = false;
+}
+
 void ManagerSimulationPhysics::Awake() {
   Instance = this;
   Physics::SetAutoSimulation(false);
@@ -44,9 +56,8 @@ void RigidbodyInterpolationPhysics::Start() {
   ResetTransform();
   ManagerSimulationPhysics* manager = ManagerSimulationPhysics::Instance.Get();
   if (!manager) {
-    static bool warned = false;
-    if (!warned) Log::Error("{}: no physics stepping manager to register the interpolator with", name());
-    warned = true;
+    if (!warnedNoManager) Log::Error("{}: no physics stepping manager to register the interpolator with", name());
+    warnedNoManager = true;
     return;
   }
   manager->Interpolators.emplace_back(this);

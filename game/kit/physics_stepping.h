@@ -18,6 +18,8 @@ class RigidbodyInterpolationPhysics;
 class ManagerSimulationPhysics : public engine::Behaviour {
  public:
   static inline engine::Ref<ManagerSimulationPhysics> Instance;
+  /// Back to the start-up statics, the interpolators' once-only warning included (game::ResetGameState calls it).
+  static void ResetStatics();
   std::vector<engine::Ref<RigidbodyInterpolationPhysics>> Interpolators;
 
   void Awake() override;

@@ -13,6 +13,8 @@ class PlayerController : public engine::Behaviour {
  public:
   /// The item whose trigger the avatar stands in.
   static inline std::shared_ptr<EquipmentPassport> equipTrigger;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { equipTrigger.reset(); }
 };
 
 }  // namespace game

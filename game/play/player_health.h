@@ -15,6 +15,8 @@ class PlayerHealth : public engine::Behaviour {
   /// Raised with the survival values and the player's item when health changes.
   static inline engine::Event<std::shared_ptr<PlayerSurvivalHealth>, std::shared_ptr<EquipmentPassport>>
       onHealthChanged;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { onHealthChanged.Clear(); }
 };
 
 }  // namespace game

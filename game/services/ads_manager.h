@@ -9,6 +9,8 @@ namespace game {
 class AdsManager : public engine::Behaviour {
  public:
   static inline engine::Ref<AdsManager> instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { instance.Reset(); }
   void Awake() override;
   void onStart() { NotBuilt("AdsManager::onStart"); }
 };

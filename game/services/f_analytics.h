@@ -11,6 +11,8 @@ namespace game {
 class FAnalytics : public engine::Behaviour {
  public:
   static inline engine::Ref<FAnalytics> Instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { Instance.Reset(); }
   void Awake() override;
   void LogEvent(const std::string& name, const std::string& parameter, const std::string& value);
   void LogEvent(const std::string& name, const std::string& parameter, int64_t value);

@@ -25,6 +25,11 @@ class LocalizationManager : public engine::Behaviour {
   /// Raised each time the table has loaded.
   static inline engine::Event<> onLoadedLocalizator;
   static inline engine::Ref<LocalizationManager> Instance;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() {
+    onLoadedLocalizator.Clear();
+    Instance.Reset();
+  }
 
   void Awake() override;
   void OnDestroy() override;

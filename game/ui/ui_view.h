@@ -32,6 +32,8 @@ class UIView : public engine::Behaviour {
   std::map<EquipViewTypes, iSimpleView*> views;
   EquipViewTypes currentView = EquipViewTypes::None;
   static inline engine::Event<bool> onSimpleViewOpened;
+  /// Back to the start-up statics (game::ResetGameState calls it).
+  static void ResetStatics() { onSimpleViewOpened.Clear(); }
 
   void onStart() { views.clear(); }
   void ShowView(EquipViewTypes type) { NotBuilt(fmt::format("UIView::ShowView({})", static_cast<int>(type))); }

@@ -6,7 +6,7 @@
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
-#include "tests/anim/anim_test_util.h"
+#include "tests/support/anim_test_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include "engine/anim/anim.h"
 #include "engine/core/core.h"
 #include "engine/reflect/type_registry.h"
-#include "tests/anim/anim_test_util.h"
+#include "tests/support/anim_test_util.h"
 
 namespace engine {
 namespace {

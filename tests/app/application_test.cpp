@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/process/process_state.h"
 
 namespace engine {
 namespace {
@@ -23,7 +24,7 @@ class ApplicationTest : public ::testing::Test {
       saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
       unsetenv(var);
     }
-    Application::Reset();
+    ResetProcessState();
   }
   void TearDown() override {
     for (size_t i = 0; i < saved_.size(); ++i) {
@@ -33,7 +34,7 @@ class ApplicationTest : public ::testing::Test {
         unsetenv(kLocaleVars[i]);
       }
     }
-    Application::Reset();
+    ResetProcessState();
   }
   static void Set(const char* var, const char* value) {
     if (value) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/process/process_state.h"
 
 namespace engine {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 /// Restores the headless screen after each test.
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { Screen::Reset(); }
-  void TearDown() override { Screen::Reset(); }
+  void SetUp() override { ResetProcessState(); }
+  void TearDown() override { ResetProcessState(); }
 };
 
 TEST_F(ScreenTest, HeadlessIsAPortraitPhoneAndRejectsBadSizes) {

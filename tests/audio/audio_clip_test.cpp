@@ -3,7 +3,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
-#include "tests/audio/audio_test_util.h"
+#include "tests/support/audio_test_util.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::test;
@@ -15,7 +16,7 @@ std::string Tone() { return WavBytes(1, 1, 8000, 16, U16(0) + U16(16384) + U16(0
 
 TEST(AudioClip, FileClipLoadsLazilyAndUnloads) {
   World world;
-  AudioTempDir dir;
+  TempDir dir;
   auto clip = AudioClip::FromWavFile(dir.Write("tone.wav", Tone()));
   EXPECT_EQ(clip->name(), "tone");
   EXPECT_EQ(clip->loadState(), AudioDataLoadState::Unloaded);
@@ -38,7 +39,7 @@ TEST(AudioClip, FileClipLoadsLazilyAndUnloads) {
 
 TEST(AudioClip, PreloadReadsSamplesAtOnce) {
   World world;
-  AudioTempDir dir;
+  TempDir dir;
   auto clip = AudioClip::FromWavFile(dir.Write("tone.wav", Tone()), "beep", {.preloadAudioData = true});
   EXPECT_EQ(clip->name(), "beep");
   EXPECT_EQ(clip->loadState(), AudioDataLoadState::Loaded);
@@ -47,7 +48,7 @@ TEST(AudioClip, PreloadReadsSamplesAtOnce) {
 
 TEST(AudioClip, FileBrokenAfterImportFailsOnLoadAndCanRecover) {
   World world;
-  AudioTempDir dir;
+  TempDir dir;
   const std::string path = dir.Write("tone.wav", Tone());
   auto clip = AudioClip::FromWavFile(path);
   dir.Write("tone.wav", Tone().substr(0, 20));
@@ -63,7 +64,7 @@ TEST(AudioClip, FileBrokenAfterImportFailsOnLoadAndCanRecover) {
 
 TEST(AudioClip, BackgroundClipsLoadOnePerFrame) {
   World world;
-  AudioTempDir dir;
+  TempDir dir;
   const AudioClipSettings background{.loadInBackground = true};
   auto a = AudioClip::FromWavFile(dir.Write("a.wav", Tone()), {}, background);
   auto b = AudioClip::FromWavFile(dir.Write("b.wav", Tone()), {}, background);
@@ -83,7 +84,7 @@ TEST(AudioClip, BackgroundClipsLoadOnePerFrame) {
 }
 
 TEST(AudioClip, QueuedClipGoesBackToUnloadedWhenItsWorldEnds) {
-  AudioTempDir dir;
+  TempDir dir;
   auto clip = AudioClip::FromWavFile(dir.Write("tone.wav", Tone()), {}, {.loadInBackground = true});
   {
     World world;

@@ -3,7 +3,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
-#include "tests/audio/audio_test_util.h"
+#include "tests/support/audio_test_util.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::test;
@@ -245,7 +246,7 @@ TEST(AudioSource, PlayOneShotLeavesTheMainClipAlone) {
 
 TEST(AudioSource, UnloadedClipPlaysSilentlyButKeepsTime) {
   World world;
-  AudioTempDir dir;
+  TempDir dir;
   auto clip = AudioClip::FromWavFile(dir.Write("voice.wav", WavBytes(1, 1, 100, 8, std::string(100, '\x80'))));
   ASSERT_EQ(clip->loadState(), AudioDataLoadState::Unloaded);
   AudioSource* s = MakeSource("speaker", clip);

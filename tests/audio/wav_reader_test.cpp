@@ -6,7 +6,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
-#include "tests/audio/audio_test_util.h"
+#include "tests/support/audio_test_util.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::test;
@@ -82,7 +83,7 @@ class BrokenWav : public ::testing::TestWithParam<BrokenCase> {};
 TEST_P(BrokenWav, GivesFailedClipAndOneLineNamingTheFile) {
   const BrokenCase& c = GetParam();
   World world;
-  AudioTempDir dir;
+  TempDir dir;
   const std::string path = dir.Write(std::string(c.name) + ".wav", c.bytes());
   LogCapture cap;
   auto clip = AudioClip::FromWavFile(path);

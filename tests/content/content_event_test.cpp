@@ -1,5 +1,5 @@
 // Content-bound calls: stored targets, constant arguments, missing pieces, copies.
-#include "tests/content/test_types.h"
+#include "tests/support/test_types.h"
 
 using namespace content_test;
 

@@ -1,5 +1,5 @@
 // Copies of templates and live objects: references remapped, nesting, activation order.
-#include "tests/content/test_types.h"
+#include "tests/support/test_types.h"
 
 using namespace content_test;
 

@@ -1,5 +1,5 @@
 // Resource loading: records, text, caching, folders in order, async loads, broken files.
-#include "tests/content/test_types.h"
+#include "tests/support/test_types.h"
 
 using namespace content_test;
 

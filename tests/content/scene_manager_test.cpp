@@ -1,5 +1,5 @@
 // Scene loading over frames, notices, unloading and kept objects.
-#include "tests/content/test_types.h"
+#include "tests/support/test_types.h"
 
 using namespace content_test;
 

@@ -10,7 +10,7 @@
 #include "engine/reflect/json_text.h"
 #include "engine/reflect/type_registry.h"
 #include "game/equipment/equipment_data.h"
-#include "tests/content_data/content_files.h"
+#include "tests/support/content_files.h"
 
 using namespace engine;
 using namespace game;

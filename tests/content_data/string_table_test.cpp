@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/l10n/locale.h"
-#include "tests/content_data/content_files.h"
+#include "tests/support/content_files.h"
 
 using namespace engine;
 using namespace game;

@@ -6,7 +6,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/input/input_action_resources.h"
-#include "tests/input/action_fixture.h"
+#include "tests/support/action_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine::test {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/log.h"
-#include "tests/input/action_fixture.h"
+#include "tests/support/action_fixture.h"
 
 namespace engine::test {
 namespace {

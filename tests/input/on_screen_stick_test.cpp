@@ -1,10 +1,9 @@
 #include <gmock/gmock.h>
 
-#include "engine/app/screen.h"
 #include "engine/ui/on_screen_button.h"
 #include "engine/ui/on_screen_stick.h"
 #include "engine/ui/ui.h"
-#include "tests/input/action_fixture.h"
+#include "tests/support/action_fixture.h"
 
 namespace engine::test {
 namespace {
@@ -16,7 +15,6 @@ using ::testing::IsEmpty;
 class OnScreenTest : public ActionTest {
  protected:
   void SetUp() override {
-    Screen::Reset();
     ActionTest::SetUp();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
     RectTransform* canvas = RectTransform::Create("Canvas");
@@ -27,10 +25,6 @@ class OnScreenTest : public ActionTest {
     button = Box(canvas, "Fire", Vector2(800.0f, 100.0f))->gameObject()->AddComponent<OnScreenButton>();
     button->SetControlPath("<OnScreen>/fire");
     Frame();
-  }
-  void TearDown() override {
-    ActionTest::TearDown();
-    Screen::Reset();
   }
 
   static RectTransform* Box(RectTransform* parent, const char* name, Vector2 at) {

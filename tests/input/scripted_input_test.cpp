@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "input_fixture.h"
+#include "tests/support/input_fixture.h"
 
 namespace engine::test {
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/kits/building/mobile_build_controls.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_registry.h"
+#include "engine/process/process_state.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class BuildingTest : public ::testing::Test {
   }
   ~BuildingTest() override {
     PhysicsSettings::ResetToDefaults();
-    LayerMask::ResetNames();
+    ResetProcessState();
   }
 
   World world;

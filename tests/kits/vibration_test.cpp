@@ -3,6 +3,7 @@
 
 #include "engine/core/core.h"
 #include "engine/kits/vibration/vibration.h"
+#include "engine/process/process_state.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ using namespace engine;
 
 class VibrationTest : public ::testing::Test {
  protected:
-  VibrationTest() { Vibration::Reset(); }
-  ~VibrationTest() override { Vibration::Reset(); }
+  VibrationTest() { ResetProcessState(); }
+  ~VibrationTest() override { ResetProcessState(); }
   World world;
 };
 

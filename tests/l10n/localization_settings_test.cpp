@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/routine/routine.h"
-#include "l10n_test_support.h"
+#include "tests/support/l10n_test_support.h"
 
 using namespace engine;
 using engine::test::L10nTest;

@@ -1,7 +1,7 @@
 // String tables: asynchronous loads and their sharing, byte-exact lookups, failed loads, file checks.
 #include <gtest/gtest.h>
 
-#include "l10n_test_support.h"
+#include "tests/support/l10n_test_support.h"
 
 using namespace engine;
 using engine::test::L10nTest;

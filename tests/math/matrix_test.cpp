@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "tests/math/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/math/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/math/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

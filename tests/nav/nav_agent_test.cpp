@@ -6,7 +6,7 @@
 
 #include "engine/core/core.h"
 #include "engine/nav/nav.h"
-#include "tests/nav/nav_scene.h"
+#include "tests/support/nav_scene.h"
 
 using namespace engine;
 

@@ -1,5 +1,5 @@
 // Rigid bodies: resting, forces, kinematic pushing, teleporting and the compound of child colliders.
-#include "physics_fixture.h"
+#include "tests/support/physics_fixture.h"
 
 namespace physics_test {
 namespace {

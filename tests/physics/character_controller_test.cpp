@@ -1,5 +1,5 @@
 // The capsule mover: steps, slopes, walls and ground.
-#include "physics_fixture.h"
+#include "tests/support/physics_fixture.h"
 
 namespace physics_test {
 namespace {

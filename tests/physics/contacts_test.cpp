@@ -1,5 +1,5 @@
 // Contact and trigger callbacks, the collision matrix and ignored pairs, and colliders leaving mid-contact.
-#include "physics_fixture.h"
+#include "tests/support/physics_fixture.h"
 
 namespace physics_test {
 namespace {

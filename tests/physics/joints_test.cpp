@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics_fixture.h"
+#include "tests/support/physics_fixture.h"
 
 namespace physics_test {
 namespace {

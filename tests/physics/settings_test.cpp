@@ -2,14 +2,15 @@
 #include <cstdio>
 #include <fstream>
 
-#include "physics_fixture.h"
+#include "engine/process/process_state.h"
+#include "tests/support/physics_fixture.h"
 
 namespace physics_test {
 namespace {
 
 class SettingsTest : public PhysicsTest {
  protected:
-  ~SettingsTest() override { LayerMask::ResetNames(); }
+  ~SettingsTest() override { ResetProcessState(); }
   std::string Write(const std::string& text) {
     path = ::testing::TempDir() + "physics_settings_test.json";
     std::ofstream(path) << text;

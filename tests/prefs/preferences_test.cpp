@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "engine/process/process_state.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;
@@ -18,7 +19,7 @@ namespace {
 
 class PreferencesTest : public ::testing::Test {
  protected:
-  void TearDown() override { Preferences::Close(); }
+  void TearDown() override { ResetProcessState(); }
   test::TempDir dir;
 };
 

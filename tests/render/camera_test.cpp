@@ -7,6 +7,7 @@
 
 #include "engine/app/screen.h"
 #include "engine/core/core.h"
+#include "engine/process/process_state.h"
 
 namespace engine {
 namespace {
@@ -21,8 +22,8 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance,
 
 class CameraTest : public ::testing::Test {
  protected:
-  void SetUp() override { Screen::Reset(); }
-  void TearDown() override { Screen::Reset(); }
+  void SetUp() override { ResetProcessState(); }
+  void TearDown() override { ResetProcessState(); }
 
   Camera* MakeCamera(const std::string& name = "Camera", const Vector3& position = Vector3::zero,
                      const Quaternion& rotation = Quaternion::identity) {

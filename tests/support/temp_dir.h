@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace engine::test {
@@ -24,6 +25,14 @@ class TempDir {
   const std::filesystem::path& Path() const { return path_; }
   /// A file path inside the folder.
   std::string File(const std::string& name) const { return (path_ / name).string(); }
+  /// Writes `bytes` to a file in the folder (creating its subfolders) and returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path file = path_ / name;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
 
  private:
   std::filesystem::path path_;

@@ -2,20 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/scripted_input.h"
-#include "tests/game/equipment/base_scene_fixture.h"
+#include "game/services/not_built.h"
+#include "tests/support/base_scene_fixture.h"
 
 using namespace engine;
 using namespace game;
 using game::test::BaseScene;
 
 namespace {
-
-std::vector<std::string> NotBuiltCalls(const LogCapture& log) {
-  std::vector<std::string> calls;
-  for (const auto& e : log.Entries())
-    if (e.message.rfind("[not built] ", 0) == 0) calls.push_back(e.message.substr(12));
-  return calls;
-}
 
 struct FakeVictory : Behaviour, iSimpleView {
   int shows = 0;
@@ -46,11 +40,12 @@ TEST_F(BaseScene, LevelPreparationDependsOnTheScene) {
   };
   for (const Case& c : cases) {
     LogCapture log;
+    ClearNotBuiltCalls();
     loader->currScene = c.scene;
     hub->isFightOn = true;
     loader->StartCoroutine(hub->LoadLevel());
     Frames(2);
-    EXPECT_EQ(NotBuiltCalls(log), c.calls) << ToString(c.scene);
+    EXPECT_EQ(NotBuiltCalls(), c.calls) << ToString(c.scene);
     EXPECT_EQ(log.Count(LogLevel::Info, fmt::format("analytics: {}  ", ToString(c.scene))), 1);
     EXPECT_FALSE(hub->isFightOn);
   }
@@ -114,10 +109,10 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
   hub->npcListView = GameObject::Create("NPCList")->AddComponent<NPCListView>();
   hub->uiCanvasControllerInp = GameObject::Create("Controls")->AddComponent<UICanvasControllerInp>();
   popups->Add(popups->Build(PopupType::Simple));
-  LogCapture log;
+  ClearNotBuiltCalls();
   GameManager::isUnderControl = true;
   hub->UnloadLevel();
-  EXPECT_EQ(NotBuiltCalls(log),
+  EXPECT_EQ(NotBuiltCalls(),
             (std::vector<std::string>{"Level1::EndLevel", "Level2::EndLevel", "NPCListView::ClearView",
                                       "UICanvasControllerInp::SetControlNPC(false)"}));
   EXPECT_TRUE(popups->_popUpQueue.empty());

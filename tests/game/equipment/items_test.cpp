@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/equipment/player_survival_health.h"
-#include "tests/game/equipment/item_fixture.h"
+#include "tests/support/item_fixture.h"
 
 using namespace engine;
 using namespace game;

@@ -4,7 +4,7 @@
 #include "engine/reflect/json_text.h"
 #include "game/equipment/player_survival_health.h"
 #include "game/play/player_health.h"
-#include "tests/game/equipment/item_fixture.h"
+#include "tests/support/item_fixture.h"
 
 using namespace engine;
 using namespace game;

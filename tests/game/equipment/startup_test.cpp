@@ -3,7 +3,8 @@
 
 #include "engine/input/scripted_input.h"
 #include "engine/reflect/json_read_context.h"
-#include "tests/game/equipment/base_scene_fixture.h"
+#include "game/services/not_built.h"
+#include "tests/support/base_scene_fixture.h"
 
 using namespace engine;
 using namespace game;
@@ -51,6 +52,7 @@ TEST_F(BaseScene, NewPlayerFirstReadWritesNothingSecondWritesTheWholeRecord) {
 TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
   Build();
   LogCapture log;
+  ClearNotBuiltCalls();
   ASSERT_TRUE(RunUntilLevelPrepared());
   EXPECT_EQ(loader->currScene, SceneNames::Level1);
   EXPECT_EQ(WithoutItems(Stored()), kNewRecord);
@@ -59,14 +61,11 @@ TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
   EXPECT_TRUE(loader->localizerLoaded);
   EXPECT_EQ(log.Count(LogLevel::Info, "analytics: Level1"), 1);
   // The first sandbox load opens the inventory and builds the quick-bar twice.
-  std::vector<std::string> calls;
-  for (const auto& e : log.Entries())
-    if (e.message.rfind("[not built] ", 0) == 0) calls.push_back(e.message.substr(12));
   std::vector<std::string> want = {"AdsManager::onStart", "PopupManager::onStart", "SwipeInput::OnStart",
                                    "SwipeInput::OnStart",
                                    "PickUpLoader::LoadPickUpItems", "UIView::ShowView(4)",
                                    "UIView::ShowView(7)", "UIView::ShowView(7)", "Level1::OnStart"};
-  EXPECT_EQ(calls, want);
+  EXPECT_EQ(NotBuiltCalls(), want);
   EXPECT_FALSE(hub->sessionStart());
 }
 

@@ -5,7 +5,7 @@
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "tests/game/ragdoll/humanoid_fixture.h"
+#include "tests/support/humanoid_fixture.h"
 
 using namespace engine;
 using namespace ragdoll_test;

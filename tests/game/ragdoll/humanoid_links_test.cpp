@@ -3,7 +3,7 @@
 #include <set>
 
 #include "game/kit/character_ragdoll_physics.h"
-#include "tests/game/ragdoll/humanoid_fixture.h"
+#include "tests/support/humanoid_fixture.h"
 
 using namespace engine;
 using namespace ragdoll_test;

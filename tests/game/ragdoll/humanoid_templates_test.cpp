@@ -8,7 +8,7 @@
 #include "engine/render/gltf_model.h"
 #include "engine/render/mesh.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "tests/game/ragdoll/humanoid_fixture.h"
+#include "tests/support/humanoid_fixture.h"
 
 using namespace engine;
 using namespace ragdoll_test;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tests/game/ragdoll/humanoid_fixture.h"
+#include "tests/support/humanoid_fixture.h"
 
 using namespace engine;
 using namespace ragdoll_test;

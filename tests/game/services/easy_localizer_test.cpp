@@ -5,6 +5,7 @@
 #include "engine/l10n/l10n.h"
 #include "engine/routine/worker_pool.h"
 #include "engine/ui/text.h"
+#include "game/boot/game_state.h"
 #include "game/services/easy_localizer.h"
 #include "game/services/localization_manager.h"
 
@@ -19,7 +20,7 @@ struct Labels : ::testing::Test {
   World world;
   LocalizationManager* manager = nullptr;
   void SetUp() override {
-    LocalizationSettings::Reset();
+    ResetGameState();
     LocalizationSettings::SetContentRoot(SANDBOX_CONTENT_DIR);
     manager = GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
   }

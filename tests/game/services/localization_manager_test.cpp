@@ -1,12 +1,12 @@
 // The interface language: system language to locale, loading the table, lookups and failures.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "engine/app/application.h"
 #include "engine/core/core.h"
 #include "engine/l10n/l10n.h"
 #include "engine/routine/worker_pool.h"
+#include "game/boot/game_state.h"
 #include "game/equipment/android_sdk.h"
 #include "game/services/localization_manager.h"
 #include "tests/support/temp_dir.h"
@@ -22,7 +22,7 @@ struct Localization : ::testing::Test {
   LocalizationManager* manager = nullptr;
 
   void SetUp() override {
-    LocalizationSettings::Reset();
+    ResetGameState();
     UseContent(std::string(SANDBOX_CONTENT_DIR) + "/Tests/L10n");
     manager = GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
   }
@@ -30,10 +30,7 @@ struct Localization : ::testing::Test {
     LocalizationSettings::Reset();
     LocalizationSettings::SetContentRoot(root);
   }
-  void Write(const std::string& relative, const std::string& text) {
-    std::filesystem::create_directories((dir.Path() / relative).parent_path());
-    std::ofstream(dir.Path() / relative) << text;
-  }
+  void Write(const std::string& relative, const std::string& text) { dir.Write(relative, text); }
   void RunUntil(const std::function<bool()>& done, int limit = 400) {
     for (int i = 0; i < limit && !done(); ++i) {
       world.RunFrame(1.0f / 60.0f);

@@ -9,7 +9,7 @@
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/i_eq_init.h"
-#include "tests/game/equipment/base_scene_fixture.h"
+#include "tests/support/base_scene_fixture.h"
 
 namespace game::test {
 

@@ -8,6 +8,7 @@
 
 #include "engine/content/content_api.h"
 #include "engine/core/core.h"
+#include "engine/process/process_state.h"
 #include "engine/reflect/reflect.h"
 
 namespace content_test {
@@ -133,8 +134,8 @@ inline void RegisterTestTypes() {
 class ContentTest : public testing::Test {
  protected:
   void SetUp() override {
+    ResetProcessState();
     Content::SetRoot(std::string(SANDBOX_CONTENT_DIR) + "/Tests/Content");
-    Resources::ClearCache();
     RegisterTestTypes();
     AwakeLog().clear();
   }

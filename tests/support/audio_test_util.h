@@ -1,38 +1,9 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace engine::test {
-
-/// A fresh folder under the system temp folder, removed with everything in it.
-class AudioTempDir {
- public:
-  AudioTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "audio_test_XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~AudioTempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  AudioTempDir(const AudioTempDir&) = delete;
-  AudioTempDir& operator=(const AudioTempDir&) = delete;
-
-  /// Writes `bytes` to a file in the folder and returns its path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string file = (path_ / name).string();
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void PutU16(std::string& s, size_t at, uint16_t v) {
   s[at] = static_cast<char>(v & 0xff);

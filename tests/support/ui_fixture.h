@@ -8,6 +8,7 @@
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
+#include "engine/process/process_state.h"
 #include "engine/ui/ui.h"
 
 namespace engine::test {
@@ -16,17 +17,13 @@ namespace engine::test {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Screen::Reset();
-    InputSystem::Reset();
+    ResetProcessState();
     script = std::make_shared<ScriptedInput>();
     InputSystem::SetSource(script);
     world.AddHook(FramePhase::InputPoll,
                   [this] { InputSystem::BeginFrame(world.time().frameCount, world.time().unscaledDeltaTime); });
   }
-  void TearDown() override {
-    InputSystem::Reset();
-    Screen::Reset();
-  }
+  void TearDown() override { ResetProcessState(); }
 
   void Frame(int count = 1) {
     for (int i = 0; i < count; ++i) world.RunFrame(1.0f / 60.0f);

@@ -7,14 +7,18 @@
 
 #include "engine/core/core.h"
 #include "engine/l10n/l10n.h"
+#include "engine/process/process_state.h"
 
 namespace engine::test {
 
 /// A world with localization reading the test content, reset before and after.
 class L10nTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseRoot(""); }
-  void TearDown() override { LocalizationSettings::Reset(); }
+  void SetUp() override {
+    ResetProcessState();
+    UseRoot("");
+  }
+  void TearDown() override { ResetProcessState(); }
 
   /// Reads content from a folder under the test content (empty: the folder itself).
   void UseRoot(const std::string& sub) {

@@ -6,12 +6,13 @@
 
 #include "engine/app/application.h"
 #include "engine/content/content.h"
-#include "game/boot/game_types.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/l10n/l10n.h"
 #include "engine/prefs/preferences.h"
 #include "engine/routine/worker_pool.h"
+#include "game/boot/game_state.h"
+#include "game/boot/game_types.h"
 #include "game/equipment/android_sdk.h"
 #include "game/equipment/equipment_system.h"
 #include "game/equipment/event_follower_equipment.h"
@@ -43,21 +44,18 @@ struct BaseScene : ::testing::Test {
   EnvObjectManager* registry = nullptr;
 
   void SetUp() override {
+    game::ResetGameState();
     OpenStore();
     game::RegisterGameTypes();
     engine::Content::SetRoot(SANDBOX_CONTENT_DIR);
-    engine::LocalizationSettings::Reset();
     engine::LocalizationSettings::SetContentRoot(SANDBOX_CONTENT_DIR);
-    engine::Application::Reset();
     engine::Application::SetLanguageOverride(engine::Language::English);
-    engine::InputSystem::Reset();
     world.AddHook(engine::FramePhase::InputPoll, [this] {
       engine::InputSystem::BeginFrame(world.time().frameCount, world.time().unscaledDeltaTime);
     });
-    GameManager::isUnderControl = false;
   }
 
-  void TearDown() override { engine::Preferences::Close(); }
+  void TearDown() override { game::ResetGameState(); }
 
   void OpenStore() {
     auto store = engine::PreferenceStore::Open(dir.File("prefs.sqlite"));

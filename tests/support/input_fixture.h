@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
+#include "engine/process/process_state.h"
 
 namespace engine::test {
 
@@ -14,12 +15,12 @@ namespace engine::test {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InputSystem::Reset();
+    ResetProcessState();
     frame = 0;
     script = std::make_shared<ScriptedInput>();
     InputSystem::SetSource(script);
   }
-  void TearDown() override { InputSystem::Reset(); }
+  void TearDown() override { ResetProcessState(); }
 
   void Step(float dt = 0.1f) { InputSystem::BeginFrame(++frame, dt); }
 

@@ -1,0 +1,49 @@
+#include "game/boot/game_state.h"
+
+#include "engine/process/process_state.h"
+#include "game/equipment/env_object_manager.h"
+#include "game/equipment/equipment_controller_extensions.h"
+#include "game/equipment/equipment_system.h"
+#include "game/equipment/event_follower_equipment.h"
+#include "game/equipment/game_manager.h"
+#include "game/equipment/loader_equipment.h"
+#include "game/equipment/platform_sdk.h"
+#include "game/equipment/player_info.h"
+#include "game/equipment/saver_equipment.h"
+#include "game/equipment/scene_loader.h"
+#include "game/kit/physics_stepping.h"
+#include "game/play/player_controller.h"
+#include "game/play/player_health.h"
+#include "game/services/ads_manager.h"
+#include "game/services/f_analytics.h"
+#include "game/services/localization_manager.h"
+#include "game/services/not_built.h"
+#include "game/ui/ui_view.h"
+
+namespace game {
+
+void ResetGameState() {
+  engine::ResetProcessState();
+  // Every class with static state the game keeps between scenes, one line each.
+  GameManager::ResetStatics();
+  IPlatformSDK::ResetStatics();
+  PlatformSDK::ResetStatics();
+  PlayerInfo::ResetStatics();
+  EquipmentSystem::ResetStatics();
+  LoaderEquipment::ResetStatics();
+  SaverEquipment::ResetStatics();
+  EquipmentControllerExtensions::ResetStatics();
+  EventFollowerEquipment::ResetStatics();
+  SceneLoader::ResetStatics();
+  EnvObjectManager::ResetStatics();
+  LocalizationManager::ResetStatics();
+  AdsManager::ResetStatics();
+  FAnalytics::ResetStatics();
+  ManagerSimulationPhysics::ResetStatics();
+  PlayerController::ResetStatics();
+  PlayerHealth::ResetStatics();
+  UIView::ResetStatics();
+  ClearNotBuiltCalls();
+}
+
+}  // namespace game
