@@ -29,6 +29,7 @@ struct Bench {
   int items = 0;
 
   explicit Bench(int count) : items(count) {
+    Log::SetMinimumLevel(LogLevel::Warning);  // a load logs the whole record
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Preferences::Open(dir.string());
