@@ -43,8 +43,9 @@ void AndroidSDK::SavePlayerInfo() {
   if (!isPlayerDataRecieved) return;
   PlatformSDK* sdk = PlatformSDK::Instance.Get();
   if (!sdk || !sdk->PlayerInfo) return;
-  Preferences::SetString(PlatformSDK::kPlayerDataKey, JsonText::ToJson(sdk->PlayerInfo->playerInfoSave));
-  Preferences::Save();
+  // A set is durable when it returns; folding the log into the file (Save) is left to the store,
+  // since doing it on every item event costs more than the write itself.
+  Preferences::SetString(PlatformSDK::kPlayerDataKey, sdk->PlayerInfo->StoredText());
 }
 
 }  // namespace game

@@ -45,14 +45,12 @@ std::optional<std::vector<engine::GameObject*>> EnvObjectManager::GetObjectList(
 }
 
 void EnvObjectManager::AddPassport(const std::shared_ptr<EquipmentPassport>& pass) {
-  if (!pass) return;
-  if (std::find(scenePassports.begin(), scenePassports.end(), pass) == scenePassports.end())
-    scenePassports.push_back(pass);
+  if (pass && listed.insert(pass.get()).second) scenePassports.push_back(pass);
 }
 
 void EnvObjectManager::RemovePassport(const std::shared_ptr<EquipmentPassport>& pass) {
   if (!pass) return;
-  std::erase(scenePassports, pass);
+  if (listed.erase(pass.get()) != 0) std::erase(scenePassports, pass);
   if (!EnvObjects) return;
   auto it = EnvObjects->find(pass->equipmentType);
   if (it != EnvObjects->end()) std::erase(it->second, pass);
@@ -61,6 +59,7 @@ void EnvObjectManager::RemovePassport(const std::shared_ptr<EquipmentPassport>& 
 void EnvObjectManager::Clear() {
   if (EnvObjects) EnvObjects->clear();
   scenePassports.clear();
+  listed.clear();
 }
 
 }  // namespace game

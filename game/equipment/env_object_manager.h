@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -19,7 +20,8 @@ class EnvObjectManager : public engine::Behaviour {
 
   /// Items that have a real object, by type; absent until first used or initialised.
   std::optional<std::map<EquipmentType, PassportList>> EnvObjects;
-  /// Every record that got a virtual object, in creation order, each once.
+  /// Every record that got a virtual object, in creation order, each once. Change it only through
+  /// AddPassport, RemovePassport and Clear, which keep the membership index in step.
   PassportList scenePassports;
   static inline engine::Ref<EnvObjectManager> Instance;
   /// Back to the start-up statics (game::ResetGameState calls it).
@@ -39,10 +41,16 @@ class EnvObjectManager : public engine::Behaviour {
   std::optional<std::vector<engine::GameObject*>> GetObjectList(EquipmentType type) const;
   /// Appends a record unless it is already listed.
   void AddPassport(const std::shared_ptr<EquipmentPassport>& pass);
+  /// Whether scenePassports lists the record.
+  bool HasPassport(const EquipmentPassport* pass) const { return listed.count(pass) != 0; }
   /// Forgets a record in both scenePassports and the type table.
   void RemovePassport(const std::shared_ptr<EquipmentPassport>& pass);
   /// Empties the type table and scenePassports.
   void Clear();
+
+ private:
+  /// The records of scenePassports, for lookups without a search.
+  std::unordered_set<const EquipmentPassport*> listed;
 };
 
 }  // namespace game

@@ -1,9 +1,33 @@
 #include "game/equipment/eq_pass_serializable.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 
 namespace game {
+
+namespace {
+
+// Bit for bit: 0.0 and -0.0 are stored differently, and a NaN never matches (so it is always re-encoded).
+bool Same(float a, float b) { return a == b && std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(engine::Vector3 a, engine::Vector3 b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+
+}  // namespace
+
+bool EqPassSerializable::SameAs(const EqPassSerializable& o) const {
+  return id == o.id && workingTime == o.workingTime && healthAmount == o.healthAmount && damage == o.damage &&
+         maxHealth == o.maxHealth && Same(itemRadius, o.itemRadius) && Same(itemSpeed, o.itemSpeed) &&
+         order == o.order && num == o.num && recipeNum == o.recipeNum && recipeNumStr == o.recipeNumStr &&
+         workingTimeEnd == o.workingTimeEnd && miningTime == o.miningTime && playerName == o.playerName &&
+         prefabName == o.prefabName && miningTimeEnd == o.miningTimeEnd && amount == o.amount &&
+         parentStr == o.parentStr && capacity == o.capacity && minLevel == o.minLevel &&
+         isInVillage == o.isInVillage && CanUse == o.CanUse && EffectName == o.EffectName &&
+         DeathEffectName == o.DeathEffectName && isActive == o.isActive && isDead == o.isDead &&
+         isLocked == o.isLocked && photonViewId == o.photonViewId && Same(pos, o.pos) && Same(rot, o.rot) &&
+         Same(scale, o.scale);
+}
 
 void EqPassSerializable::Reflect(engine::TypeBuilder<EqPassSerializable>& t) {
   using S = EqPassSerializable;

@@ -47,6 +47,9 @@ struct EqPassSerializable {
 
   /// A field-by-field copy (workingTime included).
   EqPassSerializable Clone() const { return *this; }
+  /// Whether every field (workingTime included) equals the other's, floats bit for bit, so equal
+  /// states always have equal stored text.
+  bool SameAs(const EqPassSerializable& o) const;
 
   static void Reflect(engine::TypeBuilder<EqPassSerializable>& t);
 };

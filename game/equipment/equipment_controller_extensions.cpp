@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/equipment/counters.h"
 #include "game/equipment/env_object_manager.h"
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_data.h"
@@ -113,7 +114,7 @@ int EquipmentControllerExtensions::GetItemCount(EquipmentType equipmentType) {
   for (const PassportPtr& c : {Pocket(), Backpack()}) {
     if (!c) continue;
     for (const PassportPtr& p : GetEquipmentsFromContainer(c))
-      if (p->equipmentType == equipmentType) sum += p->eqSer.amount;
+      if (p->equipmentType == equipmentType) sum = AddSaturating(sum, p->eqSer.amount);
   }
   return sum;
 }
@@ -172,7 +173,7 @@ EquipmentControllerExtensions::PassportPtr EquipmentControllerExtensions::CraftO
     const PassportPtr& _equipmentPassport) {
   if (!_equipmentPassport) return nullptr;
   if (PassportPtr target = GetDestCombineItem(_equipmentPassport)) {
-    target->eqSer.amount += 1;
+    target->eqSer.amount = AddSaturating(target->eqSer.amount, 1);
     onEquipmentChange.Invoke(target);
     return target;
   }
@@ -213,7 +214,7 @@ void EquipmentControllerExtensions::DecreaseItem(int count, EquipmentType eqType
       }
       return;
     }
-    count -= p->eqSer.amount;
+    count = SubtractSaturating(count, p->eqSer.amount);
     DestroyItem(p);
   }
 }
@@ -231,14 +232,14 @@ void EquipmentControllerExtensions::PickUpEquipment(const PassportPtr& pass) {
     if (!container) return nullptr;
     for (const PassportPtr& p : GetEquipmentsFromContainer(container))
       if (p != pass && p->equipmentType == pass->equipmentType &&
-          Pieces(p->eqSer.amount) + Pieces(pass->eqSer.amount) <= kStackLimit)
+          AddSaturating(Pieces(p->eqSer.amount), Pieces(pass->eqSer.amount)) <= kStackLimit)
         return p;
     return nullptr;
   };
   PassportPtr stack = findStack(Pocket());
   if (!stack) stack = findStack(Backpack());
   if (stack) {
-    stack->eqSer.amount = Pieces(stack->eqSer.amount) + Pieces(pass->eqSer.amount);
+    stack->eqSer.amount = AddSaturating(Pieces(stack->eqSer.amount), Pieces(pass->eqSer.amount));
     DestroyItem(pass);
     return;
   }

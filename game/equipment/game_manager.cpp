@@ -7,6 +7,7 @@
 #include "engine/l10n/localization_settings.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
+#include "game/equipment/counters.h"
 #include "game/equipment/equipment_system.h"
 #include "game/equipment/platform_sdk.h"
 #include "game/equipment/scene_loader.h"
@@ -152,7 +153,7 @@ void GameManager::AccountPlayTime() {
     float now = Time::time();
     float elapsed = entry.seconds + (now - spendStartTime);
     spendStartTime = now;
-    int whole = static_cast<int>(std::floor(elapsed / 60.0f));
+    int whole = ToCount(std::floor(static_cast<double>(elapsed) / 60.0));
     if (entry.minutes < whole) {
       if (FAnalytics* a = FAnalytics::Instance.Get())
         a->LogEvent(fmt::format("{}_SPEND_TIME", ToString(scene)), "count", static_cast<int64_t>(whole));

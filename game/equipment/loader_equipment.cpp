@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 #include "engine/content/instantiate.h"
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
 #include "engine/prefs/preferences.h"
+#include "engine/reflect/json_text.h"
 #include "game/equipment/env_object_manager.h"
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
@@ -52,6 +54,30 @@ EquipPassStruct ParseStored(const std::string& text, const std::string& what, co
     return {};
   }
   return parsed;
+}
+
+bool KnownScene(SceneNames scene) { return !ToString(scene).empty(); }
+
+// Adds entries to the entry set kept under `key`, each once; an unreadable set there is left alone.
+void KeepDropped(const std::string& key, const std::vector<EquipmentPassSer>& dropped) {
+  if (dropped.empty()) return;
+  EquipPassStruct kept;
+  std::string old = Preferences::GetString(key, "");
+  if (!old.empty() && !ItemsFromJson(old, kept)) {
+    Log::Error("{} holds no readable entry set; the dropped entries are only in this log: {}", key,
+               ItemsToJson(EquipPassStruct{dropped}));
+    return;
+  }
+  std::vector<std::string> texts;
+  for (const EquipmentPassSer& e : kept.objects) texts.push_back(JsonText::ToJson(e));
+  for (const EquipmentPassSer& e : dropped) {
+    std::string text = JsonText::ToJson(e);
+    if (std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+    texts.push_back(std::move(text));
+    kept.objects.push_back(e);
+  }
+  Preferences::SetString(key, ItemsToJson(kept));
+  Preferences::Save();
 }
 
 }  // namespace
@@ -102,6 +128,7 @@ void LoaderEquipment::CreateContainers() {
     Log::Info("Scene is null. EqRes contains Scene?: {} count: {}", hasScene ? "True" : "False", eqRes.size());
     return;
   }
+  AdoptStrays(false, scene->eqSer.id);
   GameObject* container = InstantiatePref(scene, root->transform(), false);
   container->SetName("SceneContainer");
   sceneContainer = container;
@@ -129,13 +156,44 @@ LoaderEquipment::PassportList LoaderEquipment::GetPersonEquipment() {
   list.push_back(person);
   bool hasPocket = std::any_of(list.begin(), list.end(),
                                [](const PassportPtr& p) { return p->equipmentType == EquipmentType::Pocket; });
+  PassportPtr pocket;
   if (!hasPocket) {
-    if (PassportPtr pocket = LoadOrCreateEquip(EquipmentType::Pocket)) {
+    if ((pocket = LoadOrCreateEquip(EquipmentType::Pocket))) {
       pocket->eqSer.parentStr = person->eqSer.id;
       list.push_back(pocket);
+      // A restored pocket that had lost its person keeps what it holds.
+      PassportList below = LoadObjects(pocket, false, eqScene, false);
+      list.insert(list.end(), below.begin(), below.end());
     }
+  } else {
+    pocket = *std::find_if(list.begin(), list.end(),
+                           [](const PassportPtr& p) { return p->equipmentType == EquipmentType::Pocket; });
   }
+  // The player's strays go to the pocket with everything stored under them.
+  std::vector<PassportPtr> adopted;
+  for (const auto& [record, owned] : strays)
+    if (owned && record != pocket) adopted.push_back(record);
+  if (pocket && AdoptStrays(true, pocket->eqSer.id))
+    for (const PassportPtr& top : adopted) {
+      list.push_back(top);
+      PassportList below = LoadObjects(top, false, eqScene, false);
+      list.insert(list.end(), below.begin(), below.end());
+    }
   return list;
+}
+
+bool LoaderEquipment::AdoptStrays(bool owned, const std::string& parentId) {
+  bool any = false;
+  std::erase_if(strays, [&](const std::pair<PassportPtr, bool>& s) {
+    if (s.second != owned) return false;
+    // The pocket or scene itself may have been a stray; it has its place now.
+    if (s.first->eqSer.id != parentId) {
+      s.first->eqSer.parentStr = parentId;
+      any = true;
+    }
+    return true;
+  });
+  return any;
 }
 
 LoaderEquipment::PassportList LoaderEquipment::LoadObjects(const PassportPtr& parent, bool instatiateGO,
@@ -247,6 +305,7 @@ void LoaderEquipment::CreateRealGameObject(const PassportPtr& eq, bool transferO
 
 void LoaderEquipment::UnLoadEquipment() {
   eqScene = {};
+  strays.clear();
   if (GameObject* g = goContainer.Get()) Object::Destroy(g);
   if (GameObject* v = virtualContainer.Get()) Object::Destroy(v);
   if (GameObject* p = virtualPref.Get()) Object::Destroy(p);
@@ -255,6 +314,7 @@ void LoaderEquipment::UnLoadEquipment() {
 
 LoaderEquipment::PassportList LoaderEquipment::LoadSavedEquipment() {
   PassportList result;
+  strays.clear();
   PlatformSDK* sdk = PlatformSDK::Instance.Get();
   if (!sdk || !sdk->PlayerInfo) return result;
   const PlayerInfo& info = *sdk->PlayerInfo;
@@ -265,23 +325,117 @@ LoaderEquipment::PassportList LoaderEquipment::LoadSavedEquipment() {
       text1 = level.Data;
       break;
     }
-  EquipPassStruct first = ParseStored(text1, fmt::format("the stored items of {}", ToString(current)),
-                                      kLevelDataBackupKey + std::string(ToString(current)));
+  const std::string levelWhat = fmt::format("the stored items of {}", ToString(current));
+  const std::string levelKey = kLevelDataBackupKey + std::string(ToString(current));
+  EquipPassStruct first = ParseStored(text1, levelWhat, levelKey);
   EquipPassStruct second = ParseStored(info.PlayersData(), "the stored items of the player", kPlayersDataBackupKey);
-  std::vector<const EquipmentPassSer*> entries;
-  for (const auto& e : first.objects) entries.push_back(&e);
-  for (const auto& e : second.objects) entries.push_back(&e);
-  for (const EquipmentPassSer* e : entries) {
-    if (e->scene != current && !e->isPlayerOwn) continue;
-    auto it = std::find_if(eqRes.begin(), eqRes.end(), [e](const PassportPtr& p) {
-      return p && static_cast<int>(p->equipmentType) == e->equipmentType;
-    });
-    if (it == eqRes.end()) continue;
-    PassportPtr clone = (*it)->Clone();
-    clone->eqSer = e->eqSer;
-    if (clone->equipmentType == EquipmentType::Person) clone->eqSer.parentStr.clear();
-    result.push_back(clone);
+
+  struct Source {
+    const EquipPassStruct* set;
+    std::string what;
+    std::string droppedKey;
+    std::vector<EquipmentPassSer> dropped;
+  };
+  Source sources[] = {{&first, levelWhat, kLevelDataDroppedKey + std::string(ToString(current)), {}},
+                      {&second, "the stored items of the player", kPlayersDataDroppedKey, {}}};
+  // The record of each restored entry, with where it came from.
+  struct Restored {
+    PassportPtr record;
+    const EquipmentPassSer* entry;
+    Source* source;
+  };
+  std::vector<Restored> restored;
+  auto drop = [](Source& src, const EquipmentPassSer& e, const std::string& why) {
+    Log::Error("{}: entry {} (type {}) is not restored: {}; it is kept under {}", src.what, e.id, e.equipmentType,
+               why, src.droppedKey);
+    src.dropped.push_back(e);
+  };
+  for (Source& src : sources)
+    for (const EquipmentPassSer& e : src.set->objects) {
+      if (!KnownScene(e.scene) && !e.isPlayerOwn) {
+        drop(src, e, fmt::format("its scene number {} is unknown", static_cast<int>(e.scene)));
+        continue;
+      }
+      if (e.scene != current && !e.isPlayerOwn) continue;
+      auto it = std::find_if(eqRes.begin(), eqRes.end(), [&e](const PassportPtr& p) {
+        return p && static_cast<int>(p->equipmentType) == e.equipmentType;
+      });
+      if (it == eqRes.end()) {
+        drop(src, e, fmt::format("no catalogue item has type {}", e.equipmentType));
+        continue;
+      }
+      if (!KnownScene(e.scene))
+        Log::Warning("{}: entry {} has the unknown scene number {}; it is the player's, so it stays",
+                     src.what, e.id, static_cast<int>(e.scene));
+      PassportPtr clone = (*it)->Clone();
+      clone->eqSer = e.eqSer;
+      if (clone->eqSer.amount < 0) {
+        Log::Warning("{}: entry {} has the amount {}; it is read as 0", src.what, e.id, clone->eqSer.amount);
+        clone->eqSer.amount = 0;
+      }
+      if (clone->equipmentType == EquipmentType::Person) clone->eqSer.parentStr.clear();
+      restored.push_back({clone, &e, &src});
+    }
+
+  // Where each record's chain of stored parents ends. Persons and scenes are roots (the level load
+  // walks from the first of each; a later person is the one a stage visit made, left behind on
+  // purpose); a record whose parent is missing (or dropped) is a stray and goes to the pocket or the
+  // scene; records on a parent cycle are dropped.
+  enum class Fate { Unknown, Walking, Kept, Stray, Dropped };
+  std::vector<Fate> fate(restored.size(), Fate::Unknown);
+  std::unordered_map<std::string, size_t> byId;
+  for (size_t i = 0; i < restored.size(); ++i) byId.emplace(restored[i].record->eqSer.id, i);
+  for (size_t i = 0; i < restored.size(); ++i) {
+    EquipmentType type = restored[i].record->equipmentType;
+    if (type == EquipmentType::Person || type == EquipmentType::Scene) fate[i] = Fate::Kept;
   }
+  for (size_t start = 0; start < restored.size(); ++start) {
+    std::vector<size_t> path;
+    size_t at = start;
+    Fate end = Fate::Unknown;  // what the last record of the path hangs on
+    while (fate[at] == Fate::Unknown) {
+      fate[at] = Fate::Walking;
+      path.push_back(at);
+      auto parent = byId.find(restored[at].record->eqSer.parentStr);
+      if (parent == byId.end()) {
+        end = Fate::Dropped;
+        break;
+      }
+      at = parent->second;
+    }
+    if (end == Fate::Unknown) {
+      if (fate[at] == Fate::Walking) {
+        // The path ran into itself: everything from `at` on is a cycle.
+        auto from = std::find(path.begin(), path.end(), at);
+        for (auto it = from; it != path.end(); ++it) {
+          fate[*it] = Fate::Dropped;
+          const Restored& r = restored[*it];
+          drop(*r.source, *r.entry,
+               r.record->eqSer.parentStr == r.record->eqSer.id ? "it is stored as its own parent"
+                                                               : "it is stored on a cycle of parents");
+        }
+        path.erase(from, path.end());
+      }
+      end = fate[at] == Fate::Dropped ? Fate::Dropped : Fate::Kept;
+    }
+    // The last record of the path is a stray when what it hangs on is gone; the others follow it.
+    for (size_t k = path.size(); k-- > 0;) {
+      size_t i = path[k];
+      if (k + 1 == path.size() && end == Fate::Dropped) {
+        fate[i] = Fate::Stray;
+        const Restored& r = restored[i];
+        bool owned = r.entry->isPlayerOwn;
+        Log::Warning("{}: the parent {} of entry {} is not restored; it goes to the {}", r.source->what,
+                     r.record->eqSer.parentStr, r.entry->id, owned ? "pocket" : "scene");
+        strays.emplace_back(r.record, owned);
+      } else {
+        fate[i] = Fate::Kept;
+      }
+    }
+  }
+  for (size_t i = 0; i < restored.size(); ++i)
+    if (fate[i] != Fate::Dropped) result.push_back(restored[i].record);
+  for (const Source& src : sources) KeepDropped(src.droppedKey, src.dropped);
   return result;
 }
 

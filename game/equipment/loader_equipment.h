@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/core.h"
@@ -70,6 +71,9 @@ class LoaderEquipment : public engine::Behaviour {
   /// Keys under which an unreadable stored item text is kept aside.
   static constexpr const char* kPlayersDataBackupKey = "PLAYERS_DATA_BACKUP";
   static constexpr const char* kLevelDataBackupKey = "LEVEL_DATA_BACKUP_";
+  /// Keys under which stored entries that cannot be restored are kept (an entry set, each entry once).
+  static constexpr const char* kPlayersDataDroppedKey = "PLAYERS_DATA_DROPPED_BACKUP";
+  static constexpr const char* kLevelDataDroppedKey = "LEVEL_DATA_DROPPED_BACKUP_";
 
  private:
   void CollectChildren(const PassportPtr& parent, bool instatiateGO, const PassportList& range,
@@ -77,8 +81,14 @@ class LoaderEquipment : public engine::Behaviour {
   /// A random id that no live or stored item of this run carries.
   std::string NewUniqueId() const;
   PickUpLoader* pickUpLoader() const;
+  /// Gives the restored strays (of the player's or of the level's text) `parentId` as their parent;
+  /// true when there were any.
+  bool AdoptStrays(bool owned, const std::string& parentId);
 
   engine::Ref<engine::GameObject> virtualPref;
+  /// Restored records whose stored parent is missing, with whether they are the player's; they go to
+  /// the pocket or the scene once those are known.
+  std::vector<std::pair<PassportPtr, bool>> strays;
 };
 
 }  // namespace game

@@ -54,6 +54,36 @@ void PlatformSDK::OnCurrentDeviceType(DeviceType type) {
 
 void PlatformSDK::OnPlatformInited() { isInited = true; }
 
+namespace {
+
+bool KnownScene(SceneNames scene) { return !ToString(scene).empty(); }
+
+void NotNegative(int& value, const char* name) {
+  if (value >= 0) return;
+  Log::Warning("the stored player record has {} {}; it is read as 0", name, value);
+  value = 0;
+}
+
+// Values a readable record may still hold that the game cannot use: clamped or dropped, each logged.
+void CheckStoredValues(PlayerInfoSave& save) {
+  NotNegative(save.Gold, "Gold");
+  NotNegative(save.Gems, "Gems");
+  NotNegative(save.Experience, "Experience");
+  std::erase_if(save.PickUpList, [](SceneNames scene) {
+    if (KnownScene(scene)) return false;
+    Log::Warning("the stored player record lists the unknown scene number {} in PickUpList; it is dropped",
+                 static_cast<int>(scene));
+    return true;
+  });
+  // Kept: a level text is saved data, and one under an unknown number is simply never read.
+  for (const LevelData& level : save.LevelsData)
+    if (!KnownScene(level.Scene))
+      Log::Warning("the stored player record has items for the unknown scene number {}; they are not loaded",
+                   static_cast<int>(level.Scene));
+}
+
+}  // namespace
+
 void PlatformSDK::OnPlayersDataRecieved(const std::string& playerData) {
   std::vector<SceneNames> scenes;
   auto info = std::make_shared<game::PlayerInfo>();
@@ -62,6 +92,7 @@ void PlatformSDK::OnPlayersDataRecieved(const std::string& playerData) {
     std::string error;
     PlayerInfoSave save;
     if (JsonText::FromJsonOverwrite(playerData, save, &error)) {
+      CheckStoredValues(save);
       info->playerInfoSave = std::move(save);
       parsed = true;
     } else {
@@ -84,7 +115,7 @@ void PlatformSDK::OnPlayersDataRecieved(const std::string& playerData) {
   info->SetPickUpList(std::move(scenes));
   OnDataRecieved.Invoke();
   game::PlayerInfo::OnMoneyChanged.Invoke();
-  info->SetExperience(info->Experience() + 1);
+  info->AddExperience(1);
   if (info->isFirstStart()) {
     // The first-start bonus is paid once; clearing the flag keeps later launches from resetting gold.
     info->SetGold(10);

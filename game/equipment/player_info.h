@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -89,16 +90,33 @@ class PlayerInfo {
   void SetGems(int v);
   /// Raises OnExperienceChanged, then OnDataChanged.
   void SetExperience(int v);
+  /// Adds to a counter (held at the int limits) through its setter.
+  void AddGold(int v);
+  void AddGems(int v);
+  void AddExperience(int v);
   void SetVictoryCnt(int v);
   void SetSpinCnt(int v);
   void SetIsFirstStart(bool v);
   void SetIsPickUpLoaded(bool v);
   void SetLevelsData(std::vector<LevelData> v);
   void SetPlayersData(std::string v);
+  /// Same, with `quoted` the text of `v` as a JSON string (quotes included), which the record's
+  /// stored text then takes as it is instead of escaping `v` again.
+  void SetPlayersData(std::string_view v, std::string_view quoted);
   void SetPickUpList(std::vector<SceneNames> v);
   void SetSourceLocation(int v);
   void SetTotalItemSpaw(int v);
   void SetIsHelpArmFightPressed(bool v);
+
+  /// The stored text of the record (JsonText of playerInfoSave), valid until the next call.
+  const std::string& StoredText();
+
+ private:
+  /// PlayersData as given with its quoted text, and that text; used while PlayersData still equals it.
+  std::string quotedOf;
+  std::string playersDataQuoted;
+  /// The last stored text; kept so a large record reuses its memory.
+  std::string storedText;
 };
 
 }  // namespace game

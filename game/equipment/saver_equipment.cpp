@@ -60,11 +60,15 @@ void SaverEquipment::OnStart() {
   EquipmentSystem* sys = EquipmentSystem::Instance.Get();
   _controller = sys ? sys->loaderEquipment.Get() : GetComponent<LoaderEquipment>();
   structure = {};
+  byId.clear();
+  texts.clear();
 }
 
-bool SaverEquipment::HasEntry(const std::string& id) const {
-  return std::any_of(structure.objects.begin(), structure.objects.end(),
-                     [&id](const EquipmentPassSer& e) { return e.id == id; });
+bool SaverEquipment::HasEntry(const std::string& id) const { return byId.count(id) != 0; }
+
+EquipmentPassSer* SaverEquipment::Find(const std::string& id) {
+  auto it = byId.find(id);
+  return it == byId.end() ? nullptr : &structure.objects[it->second];
 }
 
 bool SaverEquipment::IsPlayerOwned(const EquipmentPassport& pass) {
@@ -79,26 +83,29 @@ void SaverEquipment::EquipmentChanged(const std::shared_ptr<EquipmentPassport>& 
   if (!pass || pass->equipmentType == EquipmentType::Hand) return;
   bool owned = isPlayerOwn || IsPlayerOwned(*pass);
   SceneNames scene = owned ? SceneNames::Level1 : CurrentScene();
-  auto it = std::find_if(structure.objects.begin(), structure.objects.end(),
-                         [&](const EquipmentPassSer& e) { return e.id == pass->eqSer.id; });
-  if (it != structure.objects.end()) {
-    it->eqSer = pass->eqSer;
-    it->item = pass;
-    it->isPlayerOwn = owned;
-    it->scene = scene;
-    it->equipmentType = static_cast<int>(pass->equipmentType);
+  if (EquipmentPassSer* e = Find(pass->eqSer.id)) {
+    if (!e->eqSer.SameAs(pass->eqSer)) e->eqSer = pass->eqSer;
+    e->item = pass;
+    e->isPlayerOwn = owned;
+    e->scene = scene;
+    e->equipmentType = static_cast<int>(pass->equipmentType);
   } else {
+    byId.emplace(pass->eqSer.id, structure.objects.size());
     structure.objects.push_back({static_cast<int>(pass->equipmentType), pass->eqSer.id, scene, owned, pass->eqSer, pass});
+    texts.emplace_back();
   }
   if (saveStructure) SaveStruct();
 }
 
 void SaverEquipment::DeleteItem(const std::shared_ptr<EquipmentPassport>& pass) {
-  if (pass) {
-    auto it = std::find_if(structure.objects.begin(), structure.objects.end(),
-                           [&](const EquipmentPassSer& e) { return e.id == pass->eqSer.id; });
-    if (it != structure.objects.end()) structure.objects.erase(it);
-  }
+  if (pass)
+    if (auto it = byId.find(pass->eqSer.id); it != byId.end()) {
+      size_t at = it->second;
+      byId.erase(it);
+      structure.objects.erase(structure.objects.begin() + static_cast<std::ptrdiff_t>(at));
+      texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(at));
+      for (size_t i = at; i < structure.objects.size(); ++i) byId[structure.objects[i].id] = i;
+    }
   SaveStruct();
 }
 
@@ -118,8 +125,7 @@ void SaverEquipment::RefreshOwnership() {
     std::shared_ptr<EquipmentPassport> item = ItemOf(t);
     if (!item || item->equipmentType == EquipmentType::Hand || t->gameObject()->isDestroyRequested()) return;
     // An item being removed has already left the registry.
-    if (reg && std::find(reg->scenePassports.begin(), reg->scenePassports.end(), item) == reg->scenePassports.end())
-      return;
+    if (reg && !reg->HasPassport(item.get())) return;
     if (!HasEntry(item->eqSer.id)) EquipmentChanged(item, false, true);
   });
 }
@@ -128,16 +134,40 @@ void SaverEquipment::SaveStruct() {
   PlatformSDK* sdk = PlatformSDK::Instance.Get();
   if (!sdk || !sdk->PlayerInfo) return;
   RefreshOwnership();
-  EquipPassStruct owned;
-  owned.objects.reserve(structure.objects.size());
-  for (const EquipmentPassSer& e : structure.objects) {
-    if (!e.isPlayerOwn) continue;
-    EquipmentPassSer copy = e;
-    if (e.item) copy.eqSer = e.item->eqSer;
-    copy.item.reset();
-    owned.objects.push_back(std::move(copy));
+  // The text ItemsToJson gives for the owned entries, made of the kept entry texts.
+  ownedText = "{\"objects\":[";
+  ownedQuoted = R"("{\"objects\":[)";
+  bool first = true;
+  for (size_t i = 0; i < structure.objects.size(); ++i) {
+    if (!structure.objects[i].isPlayerOwn) continue;
+    const EntryText& t = TextOf(i);
+    if (!first) {
+      ownedText += ',';
+      ownedQuoted += ',';
+    }
+    first = false;
+    ownedText += t.json;
+    ownedQuoted += t.quoted;
   }
-  sdk->PlayerInfo->SetPlayersData(ItemsToJson(owned));
+  ownedText += "]}";
+  ownedQuoted += "]}\"";
+  sdk->PlayerInfo->SetPlayersData(ownedText, ownedQuoted);
+}
+
+const SaverEquipment::EntryText& SaverEquipment::TextOf(size_t index) {
+  const EquipmentPassSer& e = structure.objects[index];
+  const EqPassSerializable& live = e.item ? e.item->eqSer : e.eqSer;
+  EntryText& t = texts[index];
+  const EquipmentPassSer& was = t.encoded;
+  if (t.made && was.equipmentType == e.equipmentType && was.id == e.id && was.scene == e.scene &&
+      was.isPlayerOwn == e.isPlayerOwn && was.eqSer.SameAs(live))
+    return t;
+  t.encoded = {e.equipmentType, e.id, e.scene, e.isPlayerOwn, live, nullptr};
+  t.json = JsonText::ToJson(t.encoded);
+  std::string quoted = Json(t.json).dump();
+  t.quoted = quoted.substr(1, quoted.size() - 2);
+  t.made = true;
+  return t;
 }
 
 void SaverEquipment::SaveEquipmentFromScene() {
@@ -192,9 +222,8 @@ void SaverEquipment::RecursiveSaveTree(Transform* parent, bool isPlayerOwn) {
 void SaverEquipment::SetID(Transform* obj) {
   std::shared_ptr<EquipmentPassport> item = ItemOf(obj);
   if (!item) return;
-  auto met = [this](const std::string& id) { return std::find(saveID.begin(), saveID.end(), id) != saveID.end(); };
-  while (item->eqSer.id.empty() || met(item->eqSer.id)) item->eqSer.id = Random::NewGuid();
-  saveID.push_back(item->eqSer.id);
+  while (item->eqSer.id.empty() || saveID.count(item->eqSer.id)) item->eqSer.id = Random::NewGuid();
+  saveID.insert(item->eqSer.id);
 }
 
 }  // namespace game

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,7 +45,9 @@ std::string ItemsToJson(const EquipPassStruct& items);
 /// Reads a stored entry set; false (with `error`) when the text is malformed.
 bool ItemsFromJson(std::string_view text, EquipPassStruct& out, std::string* error = nullptr);
 
-/// Keeps one entry per item id and writes the player's own items into the player record.
+/// Keeps one entry per item id and writes the player's own items into the player record. Each
+/// entry's stored text is kept and made again only when the entry or its item's state differs
+/// from what the text was made from, so a write costs a comparison per owned item, not an encode.
 class SaverEquipment : public engine::Behaviour {
  public:
   bool saveFromContainerTree = false;
@@ -70,12 +74,32 @@ class SaverEquipment : public engine::Behaviour {
   static bool IsPlayerOwned(const EquipmentPassport& pass);
 
  private:
+  /// The stored text of one entry and the state it was made from.
+  struct EntryText {
+    EquipmentPassSer encoded;
+    /// The entry as ItemsToJson writes it.
+    std::string json;
+    /// `json` as the characters of a JSON string (escaped, without the quotes).
+    std::string quoted;
+    bool made = false;
+  };
+
   void RefreshOwnership();
+  EquipmentPassSer* Find(const std::string& id);
+  /// The entry's text, made again if the entry or its item's live state changed since.
+  const EntryText& TextOf(size_t index);
 
   engine::Ref<LoaderEquipment> _controller;
   std::vector<std::pair<engine::Ref<engine::GameObject>, bool>> GOequipOnSceneFlag;
-  std::vector<std::string> saveID;
+  /// Ids given out by the current full save.
+  std::unordered_set<std::string> saveID;
   EquipPassStruct structure;
+  /// Position of each entry in structure.objects by id.
+  std::unordered_map<std::string, size_t> byId;
+  /// One per entry, in the order of structure.objects.
+  std::vector<EntryText> texts;
+  /// The owned entries' text and its quoted form, kept so a large tree reuses their memory.
+  std::string ownedText, ownedQuoted;
 };
 
 }  // namespace game

@@ -117,3 +117,14 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
                                       "UICanvasControllerInp::SetControlNPC(false)"}));
   EXPECT_TRUE(popups->_popUpQueue.empty());
 }
+
+TEST_F(BaseScene, PlayTimeMinutesHoldAtTheIntLimit) {
+  Build();
+  ASSERT_TRUE(RunUntilLevelPrepared());
+  LogCapture log;
+  world.time().time += 1e12f;  // far past the minutes an int can count
+  Frames(60);
+  EXPECT_EQ(log.Count(LogLevel::Info, "analytics: Level1_SPEND_TIME count 2147483647"), 1);
+  ASSERT_EQ(hub->timeSpend().size(), 1u);
+  EXPECT_EQ(hub->timeSpend()[0].minutes, std::numeric_limits<int>::max());
+}

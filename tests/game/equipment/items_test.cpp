@@ -303,3 +303,14 @@ TEST_F(Level, DecreaseTakesFromStacksInOrder) {
   ext->DecreaseItem(10, EquipmentType::Gold1, nullptr);
   EXPECT_TRUE(b->virtualGO->isDestroyRequested()) << "more than there is removes all quietly";
 }
+
+TEST_F(Level, StackAmountsHoldAtTheIntLimit) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  Level::Ptr full = Stack(EquipmentType::Sword_Small_03, equipment->pocket, kMax);
+  Level::Ptr more = Spawn(EquipmentType::Sword_Small_03);
+  more->eqSer.amount = 5;
+  ext->PickUpEquipment(more);
+  EXPECT_EQ(full->eqSer.amount, kMax) << "a full stack takes no more";
+  EXPECT_EQ(more->eqSer.parentStr, equipment->pocket->eqSer.id) << "the pick-up goes in beside it";
+  EXPECT_EQ(ext->GetItemCount(EquipmentType::Sword_Small_03), kMax);
+}

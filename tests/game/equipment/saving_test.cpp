@@ -274,3 +274,195 @@ TEST_F(Saving, SurvivalValuesAreStoredFlushedAndCopiedIntoThePlayer) {
     EXPECT_EQ(Preferences::GetString(PlayerSurvivalHealth::kKey, ""), c.stored) << "loading writes nothing";
   }
 }
+
+namespace {
+
+// What the saver stores when it encodes everything anew: the owned entries with their items' state.
+std::string FreshItemsText(const SaverEquipment& saver) {
+  EquipPassStruct owned;
+  for (const EquipmentPassSer& e : saver.entries().objects) {
+    if (!e.isPlayerOwn) continue;
+    EquipmentPassSer copy = e;
+    if (e.item) copy.eqSer = e.item->eqSer;
+    copy.item.reset();
+    owned.objects.push_back(std::move(copy));
+  }
+  return ItemsToJson(owned);
+}
+
+}  // namespace
+
+TEST_F(Saving, KeptEntryTextsNeverGoStaleWhateverFieldChanges) {
+  Level::Ptr changed = Stack(EquipmentType::Sword_Small_03, equipment->pocket, 2);
+  Level::Ptr other = Stack(EquipmentType::Axe_Large_01, equipment->pocket, 1);
+  auto check = [&](const std::string& what) {
+    // An event of another item writes the record: the changed item is stored as it now is.
+    ext->LockEquipment(other, !other->eqSer.isLocked);
+    EXPECT_EQ(sdk->PlayerInfo->PlayersData(), FreshItemsText(*saver)) << what;
+    EXPECT_EQ(Stored(), JsonText::ToJson(sdk->PlayerInfo->playerInfoSave)) << what;
+  };
+  check("nothing changed");
+  // Every stored field of the item in turn, changed behind the saver's back (no event of its own).
+  Json fields;
+  std::string error;
+  ASSERT_TRUE(JsonText::Parse(JsonText::ToJson(changed->eqSer), fields, error)) << error;
+  for (const auto& [key, value] : fields.items()) {
+    Json edit = Json::object();
+    if (value.is_boolean())
+      edit[key] = !value.get<bool>();
+    else if (value.is_number_integer())
+      edit[key] = value.get<int>() + 1;
+    else if (value.is_number())
+      edit[key] = value.get<double>() + 0.5;
+    else if (value.is_string())
+      edit[key] = value.get<std::string>() + "x";
+    else
+      edit[key] = Json{{"x", 0.25}, {"y", -1.5}, {"z", 2.0}};
+    ASSERT_TRUE(JsonText::FromJsonOverwrite(edit.dump(), changed->eqSer)) << key;
+    check(key);
+  }
+  // Values the vector comparison counts as equal but that store differently.
+  changed->eqSer.pos = {0, 0, 0};
+  check("pos zero");
+  changed->eqSer.pos = {-0.0f, 0, 0};
+  check("pos negative zero");
+  changed->eqSer.rot = {1e-7f, 0, 0};
+  check("rot nearly zero");
+  // Ownership and removal change which entries are stored.
+  ext->ChangeParent(changed, equipment->scene, false);
+  check("moved out of the person");
+  ext->ChangeParent(changed, equipment->pocket, false);
+  check("moved back");
+  ext->DestroyItem(changed);
+  check("removed");
+  // The record's tree set directly (it is a public field) is what the next write stores.
+  sdk->PlayerInfo->playerInfoSave.PlayersData = R"({"objects":[]})";
+  sdk->PlayerInfo->SetGold(7);
+  EXPECT_EQ(Stored(), JsonText::ToJson(sdk->PlayerInfo->playerInfoSave));
+}
+
+namespace {
+
+EquipmentPassSer Entry(int type, const std::string& id, const std::string& parent, bool own = true,
+                       SceneNames scene = SceneNames::Level1) {
+  EquipmentPassSer e;
+  e.equipmentType = type;
+  e.id = id;
+  e.scene = scene;
+  e.isPlayerOwn = own;
+  e.eqSer.id = id;
+  e.eqSer.parentStr = parent;
+  e.eqSer.amount = 1;
+  return e;
+}
+
+std::vector<std::string> IdsIn(const std::string& text) {
+  EquipPassStruct s;
+  ItemsFromJson(text, s);
+  std::vector<std::string> ids;
+  for (const auto& e : s.objects) ids.push_back(e.id);
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(Saving, RestoredEntriesThatCannotBePlacedAreLoggedKeptAsideOrRehomed) {
+  const std::string personId = equipment->person->eqSer.id, pocketId = equipment->pocket->eqSer.id;
+  const int sword = static_cast<int>(EquipmentType::Sword_Small_03);
+  enum Where { Dropped, Pocket, Under, Scene };
+  struct Case {
+    EquipmentPassSer entry;
+    Where where;
+    const char* under = "";
+  };
+  EquipmentPassSer negative = Entry(sword, "negative-amount", pocketId);
+  negative.eqSer.amount = -5;
+  const Case cases[] = {
+      {Entry(sword, "cycle-a", "cycle-b"), Dropped},
+      {Entry(sword, "cycle-b", "cycle-a"), Dropped},
+      {Entry(sword, "own-parent", "own-parent"), Dropped},
+      {Entry(75, "reserved-type", pocketId), Dropped},
+      {Entry(-3, "negative-type", pocketId), Dropped},
+      {Entry(sword, "elsewhere", "gone", false, static_cast<SceneNames>(42)), Dropped},
+      {Entry(sword, "parent-missing", "nobody"), Pocket},
+      {Entry(sword, "child-of-missing", "parent-missing"), Under, "parent-missing"},
+      {Entry(sword, "child-of-cycle", "cycle-a"), Pocket},
+      {Entry(sword, "child-of-unknown", "reserved-type"), Pocket},
+      {Entry(sword, "level-stray", "old-scene", false), Scene},
+      {negative, Under, pocketId.c_str()},
+  };
+  EquipPassStruct player, level;
+  for (const Case& c : cases) (c.entry.isPlayerOwn ? player : level).objects.push_back(c.entry);
+  hub->UnloadLevel();
+  Frames(1);
+  EquipPassStruct stored = StoredItems(*sdk);
+  player.objects.insert(player.objects.begin(), stored.objects.begin(), stored.objects.end());
+  sdk->PlayerInfo->SetPlayersData(ItemsToJson(player));
+  sdk->PlayerInfo->SetLevelsData({{SceneNames::Level1, ItemsToJson(level)}});
+  LogCapture log;
+  Start();
+
+  ASSERT_EQ(equipment->pocket->eqSer.id, pocketId);
+  std::vector<std::string> keptPlayer = IdsIn(Preferences::GetString(LoaderEquipment::kPlayersDataDroppedKey, ""));
+  std::vector<std::string> keptLevel =
+      IdsIn(Preferences::GetString(std::string(LoaderEquipment::kLevelDataDroppedKey) + "Level1", ""));
+  std::vector<std::string> stillStored = StoredIds(*sdk);
+  for (const Case& c : cases) {
+    const std::string& id = c.entry.id;
+    SCOPED_TRACE(id);
+    Level::Ptr live = ext->GetEquipmentFromSceneById(id);
+    if (c.where == Dropped) {
+      EXPECT_FALSE(live);
+      EXPECT_TRUE(Has(c.entry.isPlayerOwn ? keptPlayer : keptLevel, id));
+      EXPECT_EQ(log.Count(LogLevel::Error, id), 1) << "one line per dropped entry";
+      continue;
+    }
+    ASSERT_TRUE(live);
+    const std::string want = c.where == Pocket ? pocketId : c.where == Scene ? equipment->scene->eqSer.id : c.under;
+    EXPECT_EQ(live->eqSer.parentStr, want);
+    EXPECT_EQ(live->virtualGO->transform()->parent(), ext->GetEquipmentFromSceneById(want)->virtualGO->transform());
+    EXPECT_EQ(Has(stillStored, id), c.entry.isPlayerOwn) << "the next save keeps what was restored";
+  }
+  EXPECT_EQ(keptPlayer.size() + keptLevel.size(), 6u) << "each dropped entry kept once";
+  EXPECT_EQ(ext->GetEquipmentFromSceneById("negative-amount")->eqSer.amount, 0);
+  EXPECT_GE(log.Count(LogLevel::Warning, "negative-amount"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "cannot read"), 0) << "the texts themselves were readable";
+}
+
+TEST_F(Saving, NumbersOutOfRangeInStoredTextTakeTheUnreadablePath) {
+  const std::string badItem =
+      R"({"objects":[{"equipmentType":42,"id":"x","isPlayerOwn":true,"eqSer":{"id":"x","pos":{"x":1e400,"y":0,"z":0}}}]})";
+  const std::string badLevel = R"({"objects":[{"equipmentType":42,"id":"y","eqSer":{"id":"y","amount":1e400}}]})";
+  enum Put { Record, PlayersData, LevelData };
+  struct Case {
+    const char* what;
+    Put put;
+    std::string text;
+    std::string backupKey;
+  };
+  const Case cases[] = {
+      {"gold 1e400", Record, R"({"Gold":1e400,"Experience":3})", PlatformSDK::kPlayerDataBackupKey},
+      // Parsed as a number but not an int; refused by the record reader.
+      {"gold 1e300", Record, R"({"Gold":1e300,"Experience":3})", PlatformSDK::kPlayerDataBackupKey},
+      {"an item's position 1e400", PlayersData, badItem, LoaderEquipment::kPlayersDataBackupKey},
+      {"level data 1e400", LevelData, badLevel, std::string(LoaderEquipment::kLevelDataBackupKey) + "Level1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hub->UnloadLevel();
+    Frames(1);
+    if (c.put == Record) Preferences::SetString(PlatformSDK::kPlayerDataKey, c.text);
+    if (c.put == PlayersData) sdk->PlayerInfo->SetPlayersData(c.text);
+    if (c.put == LevelData) sdk->PlayerInfo->SetLevelsData({{SceneNames::Level1, c.text}});
+    LogCapture log;
+    Start();
+    EXPECT_EQ(Preferences::GetString(c.backupKey, ""), c.text);
+    EXPECT_GE(log.Count(LogLevel::Error, c.backupKey), 1);
+    ASSERT_TRUE(equipment->person && equipment->pocket) << "the run goes on";
+    EXPECT_TRUE(Has(StoredIds(*sdk), equipment->pocket->eqSer.id));
+    if (c.put == Record) {
+      EXPECT_EQ(sdk->PlayerInfo->Gold(), 1) << "a new record starts";
+      EXPECT_EQ(sdk->PlayerInfo->Experience(), 1);
+    }
+  }
+}

@@ -124,3 +124,58 @@ TEST_F(BaseScene, SettingAnEqualGoldStillSavesAndAnnounces) {
   EXPECT_EQ(writes, before + 1);
   PlayerInfo::OnMoneyChanged.Clear();
 }
+
+TEST_F(BaseScene, StoredValuesTheGameCannotUseAreClampedOrDroppedWithAWarning) {
+  Build();
+  sdk->Init();  // the first load of a run saves nothing; the cases below are later loads
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* stored;
+    int gold, gems, experience;  // experience after this load's +1
+    std::vector<SceneNames> pickUps;
+    size_t levels;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {R"({"Gold":-5,"Gems":0,"Experience":4})", 0, 0, 5, {}, 0, "Gold -5"},
+      {R"({"Gold":5,"Gems":-1,"Experience":-10})", 5, 0, 1, {}, 0, "Gems -1"},
+      {R"({"Gold":5,"Experience":2147483647})", 5, 0, kMax, {}, 0, ""},
+      {R"({"Gold":5,"PickUpList":[1,42,-1,2]})", 5, 0, 1, {SceneNames::Level2, SceneNames::Level3}, 0, "number 42"},
+      {R"({"Gold":5,"LevelsData":[{"Scene":42,"Data":"x"}]})", 5, 0, 1, {}, 1, "number 42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Preferences::SetString(PlatformSDK::kPlayerDataKey, c.stored);
+    LogCapture log;
+    sdk->Init();
+    const PlayerInfo& info = *sdk->PlayerInfo;
+    EXPECT_EQ(info.Gold(), c.gold);
+    EXPECT_EQ(info.Gems(), c.gems);
+    EXPECT_EQ(info.Experience(), c.experience);
+    EXPECT_EQ(info.PickUpList(), c.pickUps);
+    EXPECT_EQ(info.LevelsData().size(), c.levels) << "a level text is never thrown away";
+    if (*c.warning) {
+      EXPECT_EQ(log.Count(LogLevel::Warning, c.warning), 1);
+    }
+    EXPECT_EQ(Preferences::GetString(PlatformSDK::kPlayerDataBackupKey, ""), "") << "the record was readable";
+    EXPECT_NE(Stored().find(fmt::format("\"Experience\":{},", c.experience)), std::string::npos) << Stored();
+  }
+}
+
+TEST(PlayerCounters, AdditionsHoldAtTheIntLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int start, add, want;
+  };
+  const Case cases[] = {{kMax, 1, kMax}, {kMax - 1, 5, kMax}, {kMin, -1, kMin}, {10, -3, 7}, {kMax, kMin, -1}};
+  for (const Case& c : cases) {
+    PlayerInfo info;
+    info.playerInfoSave.Gold = info.playerInfoSave.Gems = info.playerInfoSave.Experience = c.start;
+    info.AddGold(c.add);
+    info.AddGems(c.add);
+    info.AddExperience(c.add);
+    EXPECT_EQ(info.Gold(), c.want) << c.start << " + " << c.add;
+    EXPECT_EQ(info.Gems(), c.want) << c.start << " + " << c.add;
+    EXPECT_EQ(info.Experience(), c.want) << c.start << " + " << c.add;
+  }
+}
