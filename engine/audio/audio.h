@@ -5,5 +5,6 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_mixer_report.h"
+#include "engine/audio/audio_registry.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/wav_reader.h"

@@ -13,6 +13,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
   if (clip == clip_) return;
   StopClip();
   clip_ = std::move(clip);
+  clipAsset_ = AssetRef<AudioClip>(clip_, {});
 }
 
 void AudioSource::SetVolume(float value) { volume_ = std::clamp(value, 0.0f, 1.0f); }
@@ -107,6 +108,28 @@ void AudioSource::Advance(float seconds, bool listenerPaused) {
   } else if (PastEnd(time_, length)) {
     StopClip();
   }
+}
+
+namespace {
+
+// Clamps a stored number into its range, warning when content gave one outside it.
+template <class V>
+void KeepInRange(V& value, V low, V high, const char* field, const std::string& object) {
+  if (value >= low && value <= high) return;
+  const V kept = std::clamp(value, low, high);
+  Log::Warning("audio source of '{}': {} {} is out of range {}..{}, using {}", object, field, value, low, high, kept);
+  value = kept;
+}
+
+}  // namespace
+
+void AudioSource::Awake() {
+  if (!clip_ && !clipAsset_.empty()) clip_ = clipAsset_.Get();
+  if (!group_ && !groupRef_.empty()) group_ = groupRef_.Resolve();
+  KeepInRange(volume_, 0.0f, 1.0f, "volume", name());
+  KeepInRange(pitch_, -3.0f, 3.0f, "pitch", name());
+  KeepInRange(spatialBlend_, 0.0f, 1.0f, "spatialBlend", name());
+  KeepInRange(priority_, 0, 256, "priority", name());
 }
 
 void AudioSource::OnEnable() {

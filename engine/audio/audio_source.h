@@ -6,8 +6,12 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/component.h"
+#include "engine/reflect/asset_ref.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 namespace detail {
 class AudioSystem;
@@ -17,9 +21,10 @@ class AudioSystem;
 /// times the pitch. A clip whose data is not loaded plays silently: time still advances and it
 /// still ends, so game logic behaves the same. Disabling the source or deactivating its object
 /// stops it; while AudioListener::pause() is on, sources that do not ignore it hold their place.
+/// From content the clip and the mixer group are stored by path and taken on Awake.
 class AudioSource : public ToggleableComponent {
  public:
-  explicit AudioSource(std::shared_ptr<AudioClip> clip = nullptr) : clip_(std::move(clip)) {}
+  explicit AudioSource(std::shared_ptr<AudioClip> clip = nullptr) : clip_(std::move(clip)), clipAsset_(clip_, {}) {}
 
   /// Main clip; changing it stops the source.
   const std::shared_ptr<AudioClip>& clip() const { return clip_; }
@@ -42,7 +47,10 @@ class AudioSource : public ToggleableComponent {
   float spatialBlend() const { return spatialBlend_; }
   void SetSpatialBlend(float value);
   const std::shared_ptr<AudioMixerGroup>& outputAudioMixerGroup() const { return group_; }
-  void SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) { group_ = std::move(group); }
+  void SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) {
+    groupRef_ = AudioMixerGroupRef::Of(group);
+    group_ = std::move(group);
+  }
   /// Keeps playing while the listener is paused (menus, pause music).
   bool ignoreListenerPause() const { return ignoreListenerPause_; }
   void SetIgnoreListenerPause(bool value) { ignoreListenerPause_ = value; }
@@ -89,8 +97,13 @@ class AudioSource : public ToggleableComponent {
   };
   const std::vector<OneShot>& oneShots() const { return oneShots_; }
 
+  /// Takes the stored clip and mixer group, and brings stored numbers into range (with a warning).
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+
+  /// Stored fields, for content (see audio_registry.h).
+  static void Reflect(TypeBuilder<AudioSource>& t);
 
  private:
   friend class detail::AudioSystem;
@@ -102,7 +115,10 @@ class AudioSource : public ToggleableComponent {
   bool PastEnd(float t, float length) const;
 
   std::shared_ptr<AudioClip> clip_;
+  /// The clip as stored: loaded by path on Awake, or holding clip_ so copies share it.
+  AssetRef<AudioClip> clipAsset_;
   std::shared_ptr<AudioMixerGroup> group_;
+  AudioMixerGroupRef groupRef_;
   float volume_ = 1, pitch_ = 1, spatialBlend_ = 0;
   int priority_ = 128;
   bool mute_ = false, loop_ = false, ignoreListenerPause_ = false, playOnAwake_ = true;

@@ -15,3 +15,5 @@
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_asset.h"
+#include "engine/render/texture_2d.h"

@@ -9,6 +9,7 @@
 #include "engine/render/mesh_asset.h"
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/sprite_asset.h"
 
 namespace engine {
 
@@ -80,6 +81,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Camera>("Camera");
     TypeRegistry::Register<Light>("Light");
     RegisterMeshLoader();
+    RegisterSpriteLoaders();
   });
 }
 

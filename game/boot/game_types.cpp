@@ -1,6 +1,7 @@
 #include "game/boot/game_types.h"
 
 #include "engine/anim/anim_registry.h"
+#include "engine/audio/audio_registry.h"
 #include "engine/content/content_event.h"
 #include "engine/fx/particle_system.h"
 #include "engine/kits/building/building_registry.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
   engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
   engine::RegisterAnimTypes();
+  engine::RegisterAudioTypes();
   engine::RegisterFxTypes();
   engine::RegisterCameraRigTypes();
   engine::RegisterBuildingTypes();
