@@ -7,7 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/content/content_api.h"
 #include "engine/core/core.h"
-#include "tests/audio/audio_test_util.h"
+#include "tests/support/audio_test_util.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;

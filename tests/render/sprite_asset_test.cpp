@@ -10,7 +10,7 @@
 #include "engine/reflect/reflect.h"
 #include "engine/render/render.h"
 #include "engine/render/render_registry.h"
-#include "tests/audio/audio_test_util.h"
+#include "tests/support/audio_test_util.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;
