@@ -24,9 +24,10 @@ struct AgentState;
 ///
 /// Routes are found at once: after SetDestination the agent has its path (or the call failed) and
 /// pathPending is false. The one exception is a scene still loading: while a NavMeshSurface waits for its
-/// scene to finish loading, a destination given to an agent that is not yet on the mesh (say from an Awake in
-/// that scene) is kept, SetDestination returns true and pathPending reads true until the surface has built,
-/// at the latest until the agent's next step; then the route is found as usual.
+/// scene to finish loading, a destination that cannot be served yet (the agent is not on a mesh, or no route
+/// reaches the target; say it was set from an Awake in that scene) is kept, SetDestination returns true and
+/// pathPending reads true until the surface has built (or is disabled), at the latest until the agent's next
+/// step; then the route is found as usual, and a failure is logged as it would have been.
 class NavMeshAgent : public ToggleableComponent {
  public:
   NavMeshAgent();
