@@ -27,7 +27,7 @@ struct AgentState;
 /// scene to finish loading, a destination that cannot be served yet (the agent is not on a mesh, or no route
 /// reaches the target; say it was set from an Awake in that scene) is kept, SetDestination returns true and
 /// pathPending reads true until the surface has built (or is disabled), at the latest until the agent's next
-/// step; then the route is found as usual, and a failure is logged as it would have been.
+/// step; then the route is found as usual (failing, the agent is left without a path and pathPending false).
 class NavMeshAgent : public ToggleableComponent {
  public:
   NavMeshAgent();
