@@ -145,6 +145,18 @@ void NavSystem::Register(NavMeshAgent* agent) {
 
 void NavSystem::Unregister(NavMeshAgent* agent) { std::erase(agents_, agent); }
 
+void NavSystem::AddWaiting(NavMeshSurface* surface) {
+  if (std::find(waiting_.begin(), waiting_.end(), surface) == waiting_.end()) waiting_.push_back(surface);
+}
+
+void NavSystem::RemoveWaiting(NavMeshSurface* surface) { std::erase(waiting_, surface); }
+
+void NavSystem::ServePendingRequests() {
+  const std::vector<NavMeshAgent*> agents = agents_;  // serving may disable agents
+  for (NavMeshAgent* a : agents)
+    if (a->pathPending_ && std::find(agents_.begin(), agents_.end(), a) != agents_.end()) a->ServePending();
+}
+
 void NavSystem::Step() {
   const float dt = Time::deltaTime();
   const std::vector<NavMeshAgent*> agents = agents_;  // agents may unregister while stepping

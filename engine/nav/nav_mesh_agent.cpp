@@ -60,11 +60,12 @@ void NavMeshAgent::OnEnable() {
   system_ = &NavSystem::Of();
   system_->Register(this);
   warnedOffMesh_ = false;
-  EnsurePlaced();
+  EnsurePlaced(true);  // the rest of a loading scene (its surface too) may not be enabled yet
 }
 
 void NavMeshAgent::OnDisable() {
   if (system_) system_->Unregister(this);
+  pathPending_ = false;
   Drop();
   system_ = nullptr;
 }
@@ -81,7 +82,7 @@ bool NavMeshAgent::isOnNavMesh() const {
   return inst && inst->mesh->isValidPolyRef(state_->corridor.getFirstPoly());
 }
 
-bool NavMeshAgent::EnsurePlaced() {
+bool NavMeshAgent::EnsurePlaced(bool quiet) {
   if (isOnNavMesh()) return true;
   Drop();
   if (!system_) return false;
@@ -90,8 +91,11 @@ bool NavMeshAgent::EnsurePlaced() {
   const Location at =
       system_->Nearest(feet, {across, std::max(height_, 1.0f), across}, system_->Filter(areaMask_));
   if (!at) {
-    if (!warnedOffMesh_) Log::Warning("NavMeshAgent '{}' is not close enough to the navigation mesh", name());
-    warnedOffMesh_ = true;
+    // While a surface still waits to build, the mesh may yet come.
+    if (!quiet && !warnedOffMesh_ && !system_->AnyWaiting()) {
+      Log::Warning("NavMeshAgent '{}' is not close enough to the navigation mesh", name());
+      warnedOffMesh_ = true;
+    }
     return false;
   }
   warnedOffMesh_ = false;
@@ -132,6 +136,7 @@ void NavMeshAgent::SetIsStopped(bool v) {
 }
 
 Vector3 NavMeshAgent::destination() const {
+  if (pathPending_) return pendingTarget_;
   if (hasPath_) return destination_;
   return isOnNavMesh() ? V(state_->corridor.getPos()) : transform()->position();
 }
@@ -151,13 +156,28 @@ bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {
   return PathAccess::Plan(from, to, filter, path);
 }
 
+bool NavMeshAgent::Defer(Vector3 target) {
+  if (!system_ || !system_->AnyWaiting()) return false;
+  pathPending_ = true;
+  pendingTarget_ = target;
+  hasPath_ = false;
+  return true;
+}
+
+void NavMeshAgent::ServePending() {
+  pathPending_ = false;
+  SetDestination(pendingTarget_);
+}
+
 bool NavMeshAgent::SetDestination(Vector3 target) {
+  pathPending_ = false;
   if (!system_ || !EnsurePlaced()) {
+    if (Defer(target)) return true;
     Log::Error("NavMeshAgent '{}': SetDestination needs an active agent on the navigation mesh", name());
     return false;
   }
   NavMeshPath p;
-  if (!CalculatePath(target, p)) return false;
+  if (!CalculatePath(target, p)) return Defer(target);
   const std::vector<uint64_t>& polys = PathAccess::Polys(p);
   std::vector<dtPolyRef> refs(polys.begin(), polys.end());
   state_->corridor.setCorridor(F(p.corners().back()), refs.data(), static_cast<int>(refs.size()));
@@ -172,6 +192,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath& path) {
   if (path.status() == NavMeshPathStatus::Invalid || path.corners().empty() || !isOnNavMesh() ||
       PathAccess::InstanceOf(path) != state_->instance)
     return false;
+  pathPending_ = false;
   const std::vector<uint64_t>& polys = PathAccess::Polys(path);
   const auto here = std::find(polys.begin(), polys.end(), static_cast<uint64_t>(state_->corridor.getFirstPoly()));
   if (here == polys.end()) {
@@ -188,6 +209,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath& path) {
 }
 
 void NavMeshAgent::ResetPath() {
+  pathPending_ = false;
   if (isOnNavMesh()) state_->corridor.reset(state_->corridor.getFirstPoly(), state_->corridor.getPos());
   hasPath_ = false;
   desiredVelocity_ = Vector3::zero;
@@ -201,7 +223,7 @@ bool NavMeshAgent::Warp(Vector3 position) {
   if (!at) return false;
   state_->instance = at.instance->id;
   state_->corridor.reset(at.ref, F(at.point));
-  hasPath_ = false;
+  hasPath_ = pathPending_ = false;
   velocity_ = desiredVelocity_ = Vector3::zero;
   destination_ = steeringTarget_ = at.point;
   WriteTransform();
@@ -240,6 +262,7 @@ float NavMeshAgent::remainingDistance() const {
 }
 
 void NavMeshAgent::Step(float dt) {
+  if (pathPending_ && !system_->AnyWaiting()) ServePending();
   if (!EnsurePlaced()) return;
   Instance* inst = system_->Find(state_->instance);
   dtPathCorridor& c = state_->corridor;

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 namespace nav_detail {
 class NavSystem;
 struct AgentState;
@@ -16,7 +19,15 @@ struct AgentState;
 
 /// Moves its object over the navigation mesh towards a destination.
 /// Agents step once a frame after Update and the routines (FramePhase::Routines, order 100), using
-/// Time::deltaTime(). Paths are found at once, so pathPending is always false. Agents do not avoid each other.
+/// Time::deltaTime(). Agents do not avoid each other. An agent enabled off the mesh warns once, at its first
+/// step or request, so a mesh that its scene's load is about to build counts.
+///
+/// Routes are found at once: after SetDestination the agent has its path (or the call failed) and
+/// pathPending is false. The one exception is a scene still loading: while a NavMeshSurface waits for its
+/// scene to finish loading, a destination that cannot be served yet (the agent is not on a mesh, or no route
+/// reaches the target; say it was set from an Awake in that scene) is kept, SetDestination returns true and
+/// pathPending reads true until the surface has built (or is disabled), at the latest until the agent's next
+/// step; then the route is found as usual (failing, the agent is left without a path and pathPending false).
 class NavMeshAgent : public ToggleableComponent {
  public:
   NavMeshAgent();
@@ -64,8 +75,8 @@ class NavMeshAgent : public ToggleableComponent {
   /// is off the mesh or the target has no mesh near it.
   bool SetDestination(Vector3 target);
   bool hasPath() const { return hasPath_; }
-  /// Always false: routes are found at once.
-  bool pathPending() const { return false; }
+  /// Whether a destination waits for a surface of a loading scene to build (see the class comment).
+  bool pathPending() const { return pathPending_; }
   NavMeshPathStatus pathStatus() const;
   /// Corners from the agent to the end of its route (empty without a route).
   NavMeshPath path() const;
@@ -99,10 +110,17 @@ class NavMeshAgent : public ToggleableComponent {
   void OnEnable() override;
   void OnDisable() override;
 
+  /// Stored fields, for content (see nav_registry.h).
+  static void Reflect(TypeBuilder<NavMeshAgent>& t);
+
  private:
   friend class nav_detail::NavSystem;
   void Step(float dt);
-  bool EnsurePlaced();
+  /// Keeps target for when the waiting surfaces have built; false when none wait.
+  bool Defer(Vector3 target);
+  void ServePending();
+  /// Puts the agent on the mesh when it is not; `quiet` skips the off-mesh warning.
+  bool EnsurePlaced(bool quiet = false);
   void WriteTransform();
   void Drop();
 
@@ -120,6 +138,8 @@ class NavMeshAgent : public ToggleableComponent {
   bool isStopped_ = false;
   bool hasPath_ = false;
   bool warnedOffMesh_ = false;
+  bool pathPending_ = false;
+  Vector3 pendingTarget_;
   NavMeshPathStatus status_ = NavMeshPathStatus::Invalid;
   Vector3 velocity_, desiredVelocity_, steeringTarget_, destination_;
   Vector3 written_;  // last transform position the agent wrote

@@ -13,6 +13,10 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 
+namespace engine {
+class NavMeshSurface;
+}
+
 namespace engine::nav_detail {
 
 /// Longest polygon corridor and corner list a route keeps.
@@ -84,6 +88,13 @@ class NavSystem final : public WorldModule {
   void Register(NavMeshAgent* agent);
   void Unregister(NavMeshAgent* agent);
 
+  /// Surfaces that are enabled but wait for their scene to finish loading before they build.
+  void AddWaiting(NavMeshSurface* surface);
+  void RemoveWaiting(NavMeshSurface* surface);
+  bool AnyWaiting() const { return !waiting_.empty(); }
+  /// Gives agents whose destination came while surfaces were waiting their route now.
+  void ServePendingRequests();
+
   float areaCost[NavMesh::AreaCount];
 
  private:
@@ -94,6 +105,7 @@ class NavSystem final : public WorldModule {
   int nextId_ = 1;
   std::vector<std::unique_ptr<Instance>> instances_;
   std::vector<NavMeshAgent*> agents_;  // enabled agents; each unregisters in OnDisable
+  std::vector<NavMeshSurface*> waiting_;
 };
 
 }  // namespace engine::nav_detail

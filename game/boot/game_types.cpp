@@ -6,6 +6,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/kits/building/building_registry.h"
 #include "engine/kits/camera_rig/camera_rig.h"
+#include "engine/nav/nav_registry.h"
 #include "engine/physics/physics_registry.h"
 #include "engine/render/render_registry.h"
 #include "game/controls/controls_types.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
   engine::RegisterContentTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
+  engine::RegisterNavTypes();
   engine::RegisterAnimTypes();
   engine::RegisterAudioTypes();
   engine::RegisterFxTypes();

@@ -210,8 +210,8 @@ TEST_F(NavAgents, OffTheMeshNothingWalks) {
   LogCapture cap;
   NavMeshAgent* far = Spawn({0, 0, 60});
   EXPECT_FALSE(far->isOnNavMesh());
-  EXPECT_EQ(cap.Count(LogLevel::Warning, "not close enough"), 1);
   EXPECT_FALSE(far->SetDestination({0, 0, 0}));
+  EXPECT_EQ(cap.Count(LogLevel::Warning, "not close enough"), 1);
   EXPECT_EQ(cap.Count(LogLevel::Error, "SetDestination"), 1);
   Run(5);
   EXPECT_EQ(far->transform()->position(), Vector3(0, 0, 60));
