@@ -9,7 +9,7 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_registry.h"
-#include "tests/nav/nav_scene.h"
+#include "tests/support/nav_scene.h"
 
 using namespace engine;
 
