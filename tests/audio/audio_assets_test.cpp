@@ -40,12 +40,8 @@ class AudioAssetsTest : public testing::Test {
   }
   void TearDown() override { Resources::ClearCache(); }
 
-  void Write(const std::string& relative, const std::string& bytes) const {
-    const std::filesystem::path file = dir_.Path() / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  std::string File(const std::string& relative) const { return (dir_.Path() / relative).string(); }
+  void Write(const std::string& relative, const std::string& bytes) const { dir_.Write(relative, bytes); }
+  std::string File(const std::string& relative) const { return dir_.File(relative); }
 
   TempDir dir_;
   World world_;

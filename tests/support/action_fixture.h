@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scripted_world_fixture.h"
+
 #include "engine/core/core.h"
 #include "engine/input/gamepad.h"
 #include "engine/input/input_action.h"
@@ -15,22 +17,9 @@
 
 namespace engine::test {
 
-/// A world whose frames poll scripted input as the runner does, with helpers to record action callbacks.
-class ActionTest : public ::testing::Test {
+/// Scripted frames with helpers to record action callbacks.
+class ActionTest : public ScriptedWorldTest {
  protected:
-  void SetUp() override {
-    ResetProcessState();
-    script = std::make_shared<ScriptedInput>();
-    InputSystem::SetSource(script);
-    world.AddHook(FramePhase::InputPoll,
-                  [this] { InputSystem::BeginFrame(world.time().frameCount, world.time().unscaledDeltaTime); });
-  }
-  void TearDown() override { ResetProcessState(); }
-
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) world.RunFrame(1.0f / 60.0f);
-  }
-  int nextFrame() const { return world.time().frameCount + 1; }
 
   void Key(int frame, KeyCode key, bool down) {
     InputEvent e;
@@ -73,8 +62,6 @@ class ActionTest : public ::testing::Test {
     return out;
   }
 
-  World world;
-  std::shared_ptr<ScriptedInput> script;
   std::vector<std::string> log;
   std::vector<Vector2> values;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scripted_world_fixture.h"
+
 #include "engine/app/screen.h"
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
@@ -13,22 +15,9 @@
 
 namespace engine::test {
 
-/// A world with scripted input polled like the game runner does, on the headless 1080x1920 screen.
-class UiTest : public ::testing::Test {
+/// Scripted frames on the headless 1080x1920 screen, with helpers to build canvases and touch them.
+class UiTest : public ScriptedWorldTest {
  protected:
-  void SetUp() override {
-    ResetProcessState();
-    script = std::make_shared<ScriptedInput>();
-    InputSystem::SetSource(script);
-    world.AddHook(FramePhase::InputPoll,
-                  [this] { InputSystem::BeginFrame(world.time().frameCount, world.time().unscaledDeltaTime); });
-  }
-  void TearDown() override { ResetProcessState(); }
-
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) world.RunFrame(1.0f / 60.0f);
-  }
-  int nextFrame() const { return world.time().frameCount + 1; }
 
   void At(int frame, InputEventType type, Vector2 p, int finger = 0) {
     InputEvent e;
@@ -80,8 +69,6 @@ class UiTest : public ::testing::Test {
     return b;
   }
 
-  World world;
-  std::shared_ptr<ScriptedInput> script;
 };
 
 }  // namespace engine::test
