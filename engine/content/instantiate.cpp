@@ -47,7 +47,7 @@ struct CloneWarnings : WorldModule {
 };
 
 void WarnUnclonable(const Component* c) {
-  std::string type = typeid(*c).name();
+  std::string type = ReadableTypeName(typeid(*c));
   if (World::Current().Module<CloneWarnings>().types.insert(type).second)
     Log::Warning("cannot copy a component of unregistered type {} (on {}); copies leave it out", type, c->name());
 }

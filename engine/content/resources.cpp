@@ -113,7 +113,7 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::str
     // Not cached apart from its data asset, so UnloadUnused sees who holds it.
     return RecordOf(std::static_pointer_cast<DataAsset>(LoadErased(std::type_index(typeid(DataAsset)), path)), *info, false);
   }
-  Log::Error("cannot load {}: no loader for assets of type {}", path, info ? info->name() : type.name());
+  Log::Error("cannot load {}: no loader for assets of type {}", path, ReadableTypeName(type));
   return nullptr;
 }
 
@@ -130,7 +130,7 @@ std::vector<std::shared_ptr<void>> Resources::LoadAllErased(std::type_index type
       record = info;
       extensions.push_back(".json");
     } else {
-      Log::Error("cannot load {}: no loader for assets of type {}", folder, type.name());
+      Log::Error("cannot load {}: no loader for assets of type {}", folder, ReadableTypeName(type));
       return {};
     }
   }
