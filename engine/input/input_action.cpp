@@ -4,14 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/gamepad.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/input/on_screen_controls.h"
+#include "engine/json/json.h"
 
 namespace engine {
 namespace {
@@ -349,8 +348,6 @@ void InputActionSet::Disable() {
 
 namespace {
 
-using nlohmann::json;
-
 std::optional<InputActionType> TypeFromName(std::string_view name) {
   if (name == "Button") return InputActionType::Button;
   if (name == "Value") return InputActionType::Value;
@@ -359,7 +356,7 @@ std::optional<InputActionType> TypeFromName(std::string_view name) {
 }
 
 /// Adds one binding from JSON; false (and an error) when it is unusable.
-bool ReadBindingJson(const json& item, InputAction& action, std::string_view where) {
+bool ReadBindingJson(const Json& item, InputAction& action, std::string_view where) {
   if (item.is_string()) {
     const auto path = item.get<std::string>();
     if (!InputAction::IsKnownPath(path)) {
@@ -392,7 +389,7 @@ bool ReadBindingJson(const json& item, InputAction& action, std::string_view whe
   return true;
 }
 
-void ReadActionJson(const json& item, InputActionMap& map, std::string_view where) {
+void ReadActionJson(const Json& item, InputActionMap& map, std::string_view where) {
   if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
     Log::Error("{}: an action needs a 'name'; skipped", where);
     return;
@@ -421,11 +418,9 @@ void ReadActionJson(const json& item, InputActionMap& map, std::string_view wher
 }  // namespace
 
 std::shared_ptr<InputActionSet> InputActionSet::Parse(std::string_view jsonText, std::string_view sourceName) {
-  json root;
-  try {
-    root = json::parse(jsonText);
-  } catch (const json::exception& e) {
-    Log::Error("{}: malformed JSON: {}", sourceName, e.what());
+  Json root;
+  if (std::string why; !ParseJson(jsonText, root, why)) {
+    Log::Error("{}: malformed JSON: {}", sourceName, why);
     return nullptr;
   }
   if (!root.is_object() || !root.contains("maps") || !root["maps"].is_array()) {

@@ -167,6 +167,18 @@ std::string OutOfRange(const Json& j, bool isSigned, int bytes) {
   return fmt::format("{} is out of range for {}", value, IntegerKindName(isSigned, bytes));
 }
 
+std::string MemberName(std::string_view within, std::string_view key) {
+  return within.empty() ? std::string(key) : fmt::format("{}.{}", within, key);
+}
+
+const Json* FindMember(const Json& obj, std::string_view key, std::string_view within) {
+  if (!obj.is_object())
+    ThrowJsonFault(within.empty() ? MemberName(within, key) : std::string(within),
+                   std::string("expected an object, got ") + obj.type_name());
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
 void ThrowJsonFault(std::string_view name, const std::string& why) {
   throw JsonFault{name.empty() ? why : fmt::format("{}: {}", name, why)};
 }

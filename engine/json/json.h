@@ -122,21 +122,25 @@ T JsonAs(const Json& j, std::string_view name) {
   return out;
 }
 
-/// Inside an interpreter: member `key` of an object as T, `fallback` when it is absent.
+namespace detail {
+std::string MemberName(std::string_view within, std::string_view key);
+const Json* FindMember(const Json& obj, std::string_view key, std::string_view within);
+}  // namespace detail
+
+/// Inside an interpreter: member `key` of an object as T, `fallback` when it is absent. Errors name
+/// the member as "within.key" ("events[2].time").
 template <class T>
-T JsonMember(const Json& obj, std::string_view key, T fallback) {
-  if (!obj.is_object()) detail::ThrowJsonFault(key, std::string("expected an object around it, got ") + obj.type_name());
-  auto it = obj.find(key);
-  return it == obj.end() ? fallback : JsonAs<T>(*it, key);
+T JsonMember(const Json& obj, std::string_view key, T fallback, std::string_view within = {}) {
+  const Json* m = detail::FindMember(obj, key, within);
+  return m ? JsonAs<T>(*m, detail::MemberName(within, key)) : fallback;
 }
 
 /// Inside an interpreter: member `key` of an object as T; a JsonFault when it is absent.
 template <class T>
-T JsonRequired(const Json& obj, std::string_view key) {
-  if (!obj.is_object()) detail::ThrowJsonFault(key, std::string("expected an object around it, got ") + obj.type_name());
-  auto it = obj.find(key);
-  if (it == obj.end()) detail::ThrowJsonFault(key, "is missing");
-  return JsonAs<T>(*it, key);
+T JsonRequired(const Json& obj, std::string_view key, std::string_view within = {}) {
+  const Json* m = detail::FindMember(obj, key, within);
+  if (!m) detail::ThrowJsonFault(detail::MemberName(within, key), "is missing");
+  return JsonAs<T>(*m, detail::MemberName(within, key));
 }
 
 }  // namespace engine

@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/l10n/json_text.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
@@ -20,8 +18,11 @@ bool Locale::FollowsNameRule() const {
 
 LocaleListParse ParseLocaleList(std::string_view jsonText) {
   LocaleListParse out;
-  nlohmann::json root;
-  if (!detail::ParseJsonText(jsonText, root, out.error)) return out;
+  Json root;
+  if (std::string why; !ParseJson(jsonText, root, why)) {
+    out.error = "not valid JSON: " + why;
+    return out;
+  }
   if (!root.is_array()) {
     out.error = "expected a list of { \"name\", \"code\" } objects";
     return out;

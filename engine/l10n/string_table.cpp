@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/l10n/json_text.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
@@ -38,8 +36,11 @@ bool StringTable::AddEntry(std::string key, std::string value) {
 StringTableParse ParseStringTable(std::string_view jsonText, std::string_view tableName,
                                   std::string_view localeCode) {
   StringTableParse out;
-  nlohmann::json root;
-  if (!detail::ParseJsonText(jsonText, root, out.error)) return out;
+  Json root;
+  if (std::string why; !ParseJson(jsonText, root, why)) {
+    out.error = "not valid JSON: " + why;
+    return out;
+  }
   if (!root.is_object()) {
     out.error = "expected an object with \"table\" and \"entries\"";
     return out;

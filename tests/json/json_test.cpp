@@ -120,7 +120,7 @@ TEST(JsonTo, CheckedReadsInsideAReaderBecomeItsError) {
       {"wrong type", [](const Json& d) { (void)JsonRequired<std::string>(d, "name"); }, "name: expected a string, got number"},
       {"missing", [](const Json& d) { (void)JsonRequired<float>(d, "mass"); }, "mass: is missing"},
       {"not an object", [](const Json& d) { (void)JsonMember<float>(d["speed"], "x", 0); },
-       "x: expected an object around it, got number"},
+       "x: expected an object, got number"},
   };
   for (const Case& c : cases) {
     JsonError error;

@@ -1,9 +1,8 @@
 #include "engine/kits/ads/ads_settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/content.h"
 #include "engine/core/log.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
@@ -28,8 +27,12 @@ std::optional<AdsSettings> AdsSettings::Load(const std::string& file) {
     Log::Error("ads settings {}: cannot read the file", file);
     return std::nullopt;
   }
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  Json j;
+  if (std::string why; !ParseJson(*text, j, why)) {
+    Log::Error("ads settings {}: not a JSON object ({})", file, why);
+    return std::nullopt;
+  }
+  if (!j.is_object()) {
     Log::Error("ads settings {}: not a JSON object", file);
     return std::nullopt;
   }
