@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <tiny_gltf.h>
 
@@ -158,6 +160,26 @@ std::string AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive
   return {};
 }
 
+/// Empty when no node is its own ancestor, else which one is. Linear: each node is walked once.
+std::string FindParentCycle(const std::vector<ModelNode>& nodes) {
+  enum : char { kUnseen, kOnPath, kDone };
+  std::vector<char> state(nodes.size(), kUnseen);
+  std::vector<int> path;
+  for (size_t start = 0; start < nodes.size(); ++start) {
+    path.clear();
+    int at = static_cast<int>(start);
+    while (at >= 0 && state[static_cast<size_t>(at)] == kUnseen) {
+      state[static_cast<size_t>(at)] = kOnPath;
+      path.push_back(at);
+      at = nodes[static_cast<size_t>(at)].parent;
+    }
+    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath)
+      return "node " + std::to_string(at) + " (" + nodes[static_cast<size_t>(at)].name + ") is its own ancestor";
+    for (int n : path) state[static_cast<size_t>(n)] = kDone;
+  }
+  return {};
+}
+
 /// Builds the model from a parsed file. Returns an empty string on success, else why it failed.
 std::string Convert(const tinygltf::Model& model, ModelData& out) {
   const auto nodeCount = static_cast<int>(model.nodes.size());
@@ -167,8 +189,11 @@ std::string Convert(const tinygltf::Model& model, ModelData& out) {
     ModelNode& node = out.nodes[static_cast<size_t>(i)];
     node.name = src.name;
     for (int child : src.children) {
-      if (child < 0 || child >= nodeCount || out.nodes[static_cast<size_t>(child)].parent >= 0)
-        return "node " + std::to_string(i) + " has a bad child " + std::to_string(child);
+      if (child < 0 || child >= nodeCount) return "node " + std::to_string(i) + " has a missing child " + std::to_string(child);
+      const int other = out.nodes[static_cast<size_t>(child)].parent;
+      if (other >= 0)
+        return "node " + std::to_string(child) + " is a child of both node " + std::to_string(other) + " and node " +
+               std::to_string(i);
       out.nodes[static_cast<size_t>(child)].parent = i;
     }
     if (src.matrix.size() == 16) {
@@ -189,6 +214,8 @@ std::string Convert(const tinygltf::Model& model, ModelData& out) {
     if (src.scale.size() == 3)
       node.localScale = Vector3(float(src.scale[0]), float(src.scale[1]), float(src.scale[2]));
   }
+
+  if (const std::string why = FindParentCycle(out.nodes); !why.empty()) return why;
 
   const auto meshNode = std::find_if(model.nodes.begin(), model.nodes.end(), [&](const tinygltf::Node& n) {
     return n.mesh >= 0 && n.skin >= 0 && n.mesh < static_cast<int>(model.meshes.size()) &&
