@@ -398,6 +398,8 @@ TEST(GltfModelTest, BadFilesLogAnErrorAndGiveNoModel) {
   };
   WriteFile(dir / "broken.gltf", R"({"asset": {"version": "2.0"}, "nodes": [ {"name": )");
   WriteFile(dir / "noskin.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"name":"Lonely"}]})");
+  const std::string deepNodes = R"([{"name":"Root","extras":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                R"(},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])";
   const Case cases[] = {
       {"missing file", dir / "nothing_here.gltf", "not found"},
       {"malformed JSON", dir / "broken.gltf", ""},
@@ -415,6 +417,15 @@ TEST(GltfModelTest, BadFilesLogAnErrorAndGiveNoModel) {
        tri.Write(dir, "twoparents", false,
                  R"([{"name":"Root","children":[1]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0,"children":[1]}])"),
        "node 1 is a child of both node 0 and node 2"},
+      // Numbers a float cannot hold, numbers no double holds, nesting too deep to read.
+      {"a huge translation",
+       tri.Write(dir, "huge", false, R"([{"name":"Root","translation":[0,1e39,0]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])"),
+       "node 0 translation: 1e+39 is out of range for a float"},
+      {"an overflowing scale",
+       tri.Write(dir, "overflow", false, R"([{"name":"Root","scale":[1,1,1e400]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])"),
+       "number overflow"},
+      {"deep extras",
+       tri.Write(dir, "deep", false, deepNodes.c_str()), "nested deeper than 256 levels"},
       {"a missing child",
        tri.Write(dir, "missingchild", false, R"([{"name":"Root","children":[1, 9]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])"),
        "node 0 has a missing child 9"},
