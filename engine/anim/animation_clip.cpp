@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
+
+#include "engine/json/json.h"
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::json;
 
 // Index of the last key at or before `time` (keys sorted, at least two).
 template <class K>
@@ -27,32 +26,29 @@ float Fraction(const std::vector<K>& keys, size_t i, float time) {
 
 Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
 
-// Reads an array of [t, x, y, z] (or [t, x, y, z, w]) keys.
-bool ReadKeys(const Json& j, size_t width, std::vector<std::vector<float>>& out, std::string& why) {
-  if (!j.is_array()) {
-    why = "keys must be an array";
-    return false;
-  }
-  for (const Json& k : j) {
-    if (!k.is_array() || k.size() != width) {
-      why = fmt::format("a key must be an array of {} numbers", width);
-      return false;
-    }
+// Reads an array of [t, x, y, z] (or [t, x, y, z, w]) keys; `where` names the list in errors.
+std::vector<std::vector<float>> ReadKeys(const Json& j, size_t width, const std::string& where) {
+  if (!j.is_array()) throw JsonFault{where + ": keys must be an array"};
+  std::vector<std::vector<float>> out;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const Json& k = j[i];
+    const std::string at = fmt::format("{}[{}]", where, i);
+    if (!k.is_array() || k.size() != width) throw JsonFault{fmt::format("{}: a key must be an array of {} numbers", at, width)};
     std::vector<float> v;
-    for (const Json& n : k) {
-      if (!n.is_number()) {
-        why = "a key holds a value that is not a number";
-        return false;
-      }
-      v.push_back(n.get<float>());
-    }
-    if (!out.empty() && v[0] < out.back()[0]) {
-      why = "keys must be sorted by time";
-      return false;
-    }
+    for (const Json& n : k) v.push_back(JsonAs<float>(n, at));
+    if (!out.empty() && v[0] < out.back()[0]) throw JsonFault{where + ": keys must be sorted by time"};
     out.push_back(std::move(v));
   }
-  return true;
+  return out;
+}
+
+// A list member of an object; empty when absent.
+const Json& ListMember(const Json& obj, const char* key) {
+  static const Json kEmpty = Json::array();
+  auto it = obj.find(key);
+  if (it == obj.end()) return kEmpty;
+  if (!it->is_array()) throw JsonFault{fmt::format("{}: expected a list, got {}", key, it->type_name())};
+  return *it;
 }
 
 // Shortest text of a number rounded to 1e-5 (so "-0" never appears).
@@ -125,79 +121,74 @@ float AnimationClip::RootYawAt(float time) const {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJsonText(const std::string& text, std::string& why) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    why = "not valid JSON";
-    return nullptr;
-  }
-  if (!j.is_object()) {
-    why = "a clip must be a JSON object";
-    return nullptr;
-  }
-  if (j.value("type", std::string("AnimationClip")) != "AnimationClip") {
-    why = fmt::format("holds a {}, not an AnimationClip", j.value("type", std::string()));
+  Json doc;
+  if (!ParseJson(text, doc, why)) {
+    why = "not valid JSON: " + why;
     return nullptr;
   }
   auto clip = std::make_shared<AnimationClip>();
-  try {
-    clip->name = j.value("name", std::string());
-    clip->length = j.value("length", 0.0f);
-    clip->frameRate = j.value("frameRate", 30.0f);
-    const std::string wrap = j.value("wrapMode", std::string("Loop"));
+  JsonError error;
+  const bool ok = InterpretJson(doc, "", [&](const Json& j, std::string& refusal) {
+    if (!j.is_object()) return refusal = "a clip must be a JSON object", false;
+    const std::string type = JsonMember<std::string>(j, "type", "AnimationClip");
+    if (type != "AnimationClip") return refusal = fmt::format("holds a {}, not an AnimationClip", type), false;
+    clip->name = JsonMember<std::string>(j, "name", "");
+    clip->length = JsonMember<float>(j, "length", 0.0f);
+    clip->frameRate = JsonMember<float>(j, "frameRate", 30.0f);
+    const std::string wrap = JsonMember<std::string>(j, "wrapMode", "Loop");
     if (wrap == "Loop") {
       clip->wrapMode = WrapMode::Loop;
     } else if (wrap == "Once") {
       clip->wrapMode = WrapMode::Once;
     } else {
-      why = fmt::format("unknown wrapMode '{}' (Loop or Once)", wrap);
-      return nullptr;
+      return refusal = fmt::format("unknown wrapMode '{}' (Loop or Once)", wrap), false;
     }
-    clip->rootMotionBone = j.value("rootMotionBone", std::string());
+    clip->rootMotionBone = JsonMember<std::string>(j, "rootMotionBone", "");
     float lastKey = 0;
-    for (const Json& cj : j.value("curves", Json::array())) {
+    const Json& curves = ListMember(j, "curves");
+    for (size_t ci = 0; ci < curves.size(); ++ci) {
+      const Json& cj = curves[ci];
+      const std::string at = fmt::format("curves[{}]", ci);
       BoneCurve c;
-      c.path = cj.at("path").get<std::string>();
-      std::vector<std::vector<float>> keys;
-      if (cj.contains("position")) {
-        if (!ReadKeys(cj["position"], 4, keys, why)) return nullptr;
-        for (auto& k : keys) c.position.push_back({k[0], {k[1], k[2], k[3]}});
-        keys.clear();
-      }
-      if (cj.contains("rotation")) {
-        if (!ReadKeys(cj["rotation"], 5, keys, why)) return nullptr;
-        for (auto& k : keys) c.rotation.push_back({k[0], Quaternion(k[1], k[2], k[3], k[4]).normalized()});
-        keys.clear();
-      }
-      if (cj.contains("scale")) {
-        if (!ReadKeys(cj["scale"], 4, keys, why)) return nullptr;
-        for (auto& k : keys) c.scale.push_back({k[0], {k[1], k[2], k[3]}});
-      }
+      c.path = JsonRequired<std::string>(cj, "path", at);
+      if (auto it = cj.find("position"); it != cj.end())
+        for (auto& k : ReadKeys(*it, 4, at + ".position")) c.position.push_back({k[0], {k[1], k[2], k[3]}});
+      if (auto it = cj.find("rotation"); it != cj.end())
+        for (auto& k : ReadKeys(*it, 5, at + ".rotation"))
+          c.rotation.push_back({k[0], Quaternion(k[1], k[2], k[3], k[4]).normalized()});
+      if (auto it = cj.find("scale"); it != cj.end())
+        for (auto& k : ReadKeys(*it, 4, at + ".scale")) c.scale.push_back({k[0], {k[1], k[2], k[3]}});
       for (auto* ks : {&c.position, &c.scale})
         if (!ks->empty()) lastKey = std::max(lastKey, ks->back().time);
       if (!c.rotation.empty()) lastKey = std::max(lastKey, c.rotation.back().time);
       clip->curves.push_back(std::move(c));
     }
     clip->length = std::max(clip->length, lastKey);
-    for (const Json& ej : j.value("events", Json::array())) {
+    const Json& events = ListMember(j, "events");
+    for (size_t ei = 0; ei < events.size(); ++ei) {
+      const Json& ej = events[ei];
+      const std::string at = fmt::format("events[{}]", ei);
       AnimationEvent e;
-      e.time = ej.at("time").get<float>();
-      e.functionName = ej.at("functionName").get<std::string>();
+      e.time = JsonRequired<float>(ej, "time", at);
+      e.functionName = JsonRequired<std::string>(ej, "functionName", at);
       if (ej.contains("string")) {
         e.argKind = EventArgKind::String;
-        e.stringParameter = ej["string"].get<std::string>();
+        e.stringParameter = JsonAs<std::string>(ej["string"], at + ".string");
       } else if (ej.contains("int")) {
         e.argKind = EventArgKind::Int;
-        e.intParameter = ej["int"].get<int>();
+        e.intParameter = JsonAs<int>(ej["int"], at + ".int");
       } else if (ej.contains("float")) {
         e.argKind = EventArgKind::Float;
-        e.floatParameter = ej["float"].get<float>();
+        e.floatParameter = JsonAs<float>(ej["float"], at + ".float");
       }
       clip->events.push_back(std::move(e));
     }
     std::stable_sort(clip->events.begin(), clip->events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-  } catch (const Json::exception& e) {
-    why = e.what();
+    return true;
+  }, error);
+  if (!ok) {
+    why = error.what;
     return nullptr;
   }
   return clip;

@@ -1,32 +1,46 @@
 #include "engine/anim/animator_controller.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
+
+#include "engine/json/json.h"
 
 namespace engine {
 namespace {
 
-using Json = nlohmann::json;
-
-// Thrown while reading; turned into `why`.
-struct BadController {
-  std::string why;
-};
-
-[[noreturn]] void Fail(std::string why) { throw BadController{std::move(why)}; }
+[[noreturn]] void Fail(std::string why) { throw JsonFault{std::move(why)}; }
 
 template <class E>
 E ReadEnum(const Json& j, const char* key, std::initializer_list<std::pair<const char*, E>> values, E fallback) {
   if (!j.contains(key)) return fallback;
-  const std::string text = j.at(key).get<std::string>();
+  const std::string text = JsonRequired<std::string>(j, key);
   for (const auto& [n, v] : values)
     if (text == n) return v;
   std::string known;
   for (const auto& [n, v] : values) known += (known.empty() ? "" : ", ") + std::string(n);
   Fail(fmt::format("unknown {} '{}' (one of {})", key, text, known));
+}
+
+// A list member of an object; empty when absent (or a fault when `required`).
+const Json& ListMember(const Json& obj, const char* key, bool required = false) {
+  static const Json kEmpty = Json::array();
+  if (!obj.is_object()) Fail(fmt::format("expected an object holding \"{}\", got {}", key, obj.type_name()));
+  auto it = obj.find(key);
+  if (it == obj.end()) {
+    if (required) Fail(fmt::format("{}: is missing", key));
+    return kEmpty;
+  }
+  if (!it->is_array()) Fail(fmt::format("{}: expected a list, got {}", key, it->type_name()));
+  return *it;
+}
+
+std::vector<std::string> StringList(const Json& obj, const char* key) {
+  std::vector<std::string> out;
+  for (const Json& e : ListMember(obj, key)) out.push_back(JsonAs<std::string>(e, key));
+  return out;
 }
 
 }  // namespace
@@ -109,33 +123,41 @@ std::vector<std::shared_ptr<AnimationClip>> AnimatorController::animationClips()
 std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(
     const std::string& text, const std::function<std::shared_ptr<AnimationClip>(const std::string&)>& loadClip,
     std::string& why) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    why = "not valid JSON";
+  Json doc;
+  if (!ParseJson(text, doc, why)) {
+    why = "not valid JSON: " + why;
     return nullptr;
   }
   auto ctrl = std::make_shared<AnimatorController>();
-  try {
+  JsonError error;
+  const bool ok = InterpretJson(doc, "", [&](const Json& j, std::string&) {
     if (!j.is_object()) Fail("a controller must be a JSON object");
-    if (j.value("type", std::string("AnimatorController")) != "AnimatorController")
-      Fail(fmt::format("holds a {}, not an AnimatorController", j.value("type", std::string())));
-    ctrl->name = j.value("name", std::string());
+    const std::string type = JsonMember<std::string>(j, "type", "AnimatorController");
+    if (type != "AnimatorController") Fail(fmt::format("holds a {}, not an AnimatorController", type));
+    ctrl->name = JsonMember<std::string>(j, "name", "");
 
     using PT = AnimatorControllerParameterType;
-    for (const Json& pj : j.value("parameters", Json::array())) {
+    const Json& parameters = ListMember(j, "parameters");
+    for (size_t pi = 0; pi < parameters.size(); ++pi) {
+      const Json& pj = parameters[pi];
+      const std::string inParameter = fmt::format("parameters[{}]", pi);
       AnimatorControllerParameter p;
-      p.name = pj.at("name").get<std::string>();
+      p.name = JsonRequired<std::string>(pj, "name", inParameter);
       if (ctrl->FindParameter(p.name) >= 0) Fail(fmt::format("parameter '{}' is declared twice", p.name));
       p.nameHash = AnimatorStringToHash(p.name);
       p.type = ReadEnum<PT>(pj, "type", {{"Float", PT::Float}, {"Int", PT::Int}, {"Bool", PT::Bool}, {"Trigger", PT::Trigger}},
                             PT::Float);
       if (pj.contains("default")) {
         const Json& d = pj["default"];
+        const std::string at = inParameter + ".default";
         if (d.is_boolean()) {
           p.defaultBool = d.get<bool>();
         } else if (d.is_number()) {
-          p.defaultFloat = d.get<float>();
-          p.defaultInt = static_cast<int>(std::lround(d.get<double>()));
+          p.defaultFloat = JsonAs<float>(d, at);
+          // Only an Int parameter needs its default to fit an int; the others keep a saturated copy.
+          const double rounded = std::round(JsonAs<double>(d, at));
+          p.defaultInt = p.type == PT::Int ? JsonAs<int>(Json(rounded), at)
+                                           : static_cast<int>(std::clamp(rounded, double(INT_MIN), double(INT_MAX)));
           p.defaultBool = p.defaultFloat != 0;
         } else {
           Fail(fmt::format("parameter '{}' has a default that is neither a number nor a bool", p.name));
@@ -145,7 +167,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(
     }
 
     auto param = [&](const Json& owner, const char* key, bool floatOnly) {
-      const std::string n = owner.at(key).get<std::string>();
+      const std::string n = JsonRequired<std::string>(owner, key);
       const int i = ctrl->FindParameter(n);
       if (i < 0) Fail(fmt::format("unknown parameter '{}'", n));
       if (floatOnly && ctrl->parameters[i].type != PT::Float) Fail(fmt::format("parameter '{}' must be a Float", n));
@@ -153,31 +175,36 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(
     };
     auto clip = [&](const std::string& path) { return path.empty() ? nullptr : loadClip(path); };
 
-    const Json layers = j.value("layers", Json::array());
-    if (!layers.is_array() || layers.empty()) Fail("a controller needs at least one layer");
-    for (const Json& lj : layers) {
+    const Json& layers = ListMember(j, "layers");
+    if (layers.empty()) Fail("a controller needs at least one layer");
+    for (size_t li = 0; li < layers.size(); ++li) {
+      const Json& lj = layers[li];
+      const std::string inLayer = fmt::format("layers[{}]", li);
       AnimatorControllerLayer layer;
-      layer.name = lj.at("name").get<std::string>();
-      layer.defaultWeight = lj.value("weight", 1.0f);
+      layer.name = JsonRequired<std::string>(lj, "name", inLayer);
+      layer.defaultWeight = JsonMember<float>(lj, "weight", 1.0f, inLayer);
       layer.blendingMode = ReadEnum<AnimatorLayerBlendingMode>(
           lj, "blending", {{"Override", AnimatorLayerBlendingMode::Override}, {"Additive", AnimatorLayerBlendingMode::Additive}},
           AnimatorLayerBlendingMode::Override);
-      layer.mask = lj.value("mask", std::vector<std::string>{});
-      for (const Json& sj : lj.at("states")) {
+      layer.mask = StringList(lj, "mask");
+      const Json& states = ListMember(lj, "states", true);
+      for (size_t si = 0; si < states.size(); ++si) {
+        const Json& sj = states[si];
+        const std::string inState = fmt::format("{}.states[{}]", inLayer, si);
         AnimatorState s;
-        s.name = sj.at("name").get<std::string>();
+        s.name = JsonRequired<std::string>(sj, "name", inState);
         if (layer.FindState(s.name) >= 0) Fail(fmt::format("layer '{}' has two states named '{}'", layer.name, s.name));
         s.nameHash = AnimatorStringToHash(s.name);
         s.fullPathHash = AnimatorStringToHash(layer.name + "." + s.name);
-        s.tag = sj.value("tag", std::string());
+        s.tag = JsonMember<std::string>(sj, "tag", "", inState);
         s.tagHash = AnimatorStringToHash(s.tag);
-        s.speed = sj.value("speed", 1.0f);
+        s.speed = JsonMember<float>(sj, "speed", 1.0f, inState);
         if (sj.contains("speedParameter")) s.speedParameter = param(sj, "speedParameter", true);
-        s.behaviours = sj.value("behaviours", std::vector<std::string>{});
+        s.behaviours = StringList(sj, "behaviours");
         if (sj.contains("blendTree")) {
           const Json& bj = sj["blendTree"];
           auto tree = std::make_unique<BlendTree>();
-          const std::string kind = bj.value("type", std::string("1D"));
+          const std::string kind = JsonMember<std::string>(bj, "type", "1D", inState);
           if (kind != "1D" && kind != "2D") Fail(fmt::format("state '{}': blend tree type '{}' (1D or 2D)", s.name, kind));
           tree->twoD = kind == "2D";
           if (tree->twoD) {
@@ -186,17 +213,17 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(
           } else {
             tree->parameterX = param(bj, "parameter", true);
           }
-          for (const Json& cj : bj.at("children")) {
+          for (const Json& cj : ListMember(bj, "children", true)) {
             BlendTreeChild c;
-            c.clipPath = cj.at("clip").get<std::string>();
+            c.clipPath = JsonRequired<std::string>(cj, "clip", inState);
             c.clip = clip(c.clipPath);
-            c.threshold = cj.value("threshold", 0.0f);
+            c.threshold = JsonMember<float>(cj, "threshold", 0.0f, inState);
             if (cj.contains("position")) {
-              const auto p = cj["position"].get<std::vector<float>>();
-              if (p.size() != 2) Fail(fmt::format("state '{}': a blend position is [x, y]", s.name));
-              c.position = {p[0], p[1]};
+              const Json& p = cj["position"];
+              if (!p.is_array() || p.size() != 2) Fail(fmt::format("state '{}': a blend position is [x, y]", s.name));
+              c.position = {JsonAs<float>(p[0], inState + ".position[0]"), JsonAs<float>(p[1], inState + ".position[1]")};
             }
-            c.timeScale = cj.value("timeScale", 1.0f);
+            c.timeScale = JsonMember<float>(cj, "timeScale", 1.0f, inState);
             tree->children.push_back(std::move(c));
           }
           if (tree->children.empty()) Fail(fmt::format("state '{}': the blend tree has no children", s.name));
@@ -205,7 +232,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(
                              [](const BlendTreeChild& a, const BlendTreeChild& b) { return a.threshold < b.threshold; });
           s.blendTree = std::move(tree);
         } else {
-          s.clipPath = sj.value("clip", std::string());
+          s.clipPath = JsonMember<std::string>(sj, "clip", "", inState);
           s.clip = clip(s.clipPath);
         }
         layer.states.push_back(std::move(s));
@@ -216,28 +243,31 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(
         if (i < 0) Fail(fmt::format("layer '{}' has no state '{}'", layer.name, n));
         return i;
       };
-      layer.defaultState = lj.contains("defaultState") ? state(lj["defaultState"].get<std::string>()) : 0;
+      layer.defaultState = lj.contains("defaultState") ? state(JsonRequired<std::string>(lj, "defaultState", inLayer)) : 0;
 
       using CM = AnimatorConditionMode;
-      for (const Json& tj : lj.value("transitions", Json::array())) {
+      const Json& transitions = ListMember(lj, "transitions");
+      for (size_t ti = 0; ti < transitions.size(); ++ti) {
+        const Json& tj = transitions[ti];
+        const std::string inTransition = fmt::format("{}.transitions[{}]", inLayer, ti);
         AnimatorStateTransition t;
-        const std::string from = tj.at("from").get<std::string>();
+        const std::string from = JsonRequired<std::string>(tj, "from", inTransition);
         t.from = from == "AnyState" ? -1 : state(from);
-        t.to = state(tj.at("to").get<std::string>());
-        t.hasExitTime = tj.value("hasExitTime", false);
-        t.exitTime = tj.value("exitTime", 1.0f);
-        t.duration = tj.value("duration", 0.25f);
-        t.hasFixedDuration = tj.value("fixedDuration", true);
-        t.offset = tj.value("offset", 0.0f);
-        t.canTransitionToSelf = tj.value("canTransitionToSelf", false);
-        for (const Json& cj : tj.value("conditions", Json::array())) {
+        t.to = state(JsonRequired<std::string>(tj, "to", inTransition));
+        t.hasExitTime = JsonMember<bool>(tj, "hasExitTime", false, inTransition);
+        t.exitTime = JsonMember<float>(tj, "exitTime", 1.0f, inTransition);
+        t.duration = JsonMember<float>(tj, "duration", 0.25f, inTransition);
+        t.hasFixedDuration = JsonMember<bool>(tj, "fixedDuration", true, inTransition);
+        t.offset = JsonMember<float>(tj, "offset", 0.0f, inTransition);
+        t.canTransitionToSelf = JsonMember<bool>(tj, "canTransitionToSelf", false, inTransition);
+        for (const Json& cj : ListMember(tj, "conditions")) {
           AnimatorCondition c;
           c.parameter = param(cj, "parameter", false);
           c.mode = ReadEnum<CM>(cj, "mode",
                                 {{"If", CM::If}, {"IfNot", CM::IfNot}, {"Greater", CM::Greater}, {"Less", CM::Less},
                                  {"Equals", CM::Equals}, {"NotEqual", CM::NotEqual}},
                                 CM::If);
-          c.threshold = cj.value("threshold", 0.0f);
+          c.threshold = JsonMember<float>(cj, "threshold", 0.0f, inTransition);
           t.conditions.push_back(c);
         }
         if (t.from >= 0 && !t.hasExitTime && t.conditions.empty())
@@ -247,11 +277,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJsonText(
       }
       ctrl->layers.push_back(std::move(layer));
     }
-  } catch (const BadController& e) {
-    why = e.why;
-    return nullptr;
-  } catch (const Json::exception& e) {
-    why = e.what();
+    return true;
+  }, error);
+  if (!ok) {
+    why = error.what;
     return nullptr;
   }
   return ctrl;

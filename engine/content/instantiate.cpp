@@ -1,5 +1,6 @@
 #include "engine/content/instantiate.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -47,7 +48,7 @@ struct CloneWarnings : WorldModule {
 };
 
 void WarnUnclonable(const Component* c) {
-  std::string type = typeid(*c).name();
+  std::string type = ReadableTypeName(typeid(*c));
   if (World::Current().Module<CloneWarnings>().types.insert(type).second)
     Log::Warning("cannot copy a component of unregistered type {} (on {}); copies leave it out", type, c->name());
 }
@@ -63,7 +64,49 @@ GameObject* Finish(GameObject* root, bool active, const Vector3* position, const
   return root;
 }
 
+// Copies being made on this thread, outermost first: a copy whose Awake copies its own source again
+// (a template naming itself as its ragdoll, directly or through others) would never end.
+struct CopyInProgress {
+  const void* source;
+  std::string name;
+};
+thread_local std::vector<CopyInProgress> tCopying;
+constexpr size_t kMaxNestedCopies = 64;
+
+// Keeps a source on the in-progress list while it is copied; `ok()` is false (and logged) when it
+// is already being copied further out, or copies nest too deep.
+class CopyGuard {
+ public:
+  CopyGuard(const void* source, std::string name) {
+    auto seen = std::find_if(tCopying.begin(), tCopying.end(), [&](const CopyInProgress& c) { return c.source == source; });
+    if (seen != tCopying.end() || tCopying.size() >= kMaxNestedCopies) {
+      std::string chain;
+      for (auto it = seen != tCopying.end() ? seen : tCopying.begin(); it != tCopying.end(); ++it) chain += it->name + " -> ";
+      chain += name;
+      if (seen != tCopying.end()) {
+        Log::Error("Instantiate: {} leads back to itself ({}); not copied", name, chain);
+      } else {
+        Log::Error("Instantiate: copies nest more than {} deep ({}); not copied", kMaxNestedCopies, chain);
+      }
+      return;
+    }
+    tCopying.push_back({source, std::move(name)});
+    ok_ = true;
+  }
+  ~CopyGuard() {
+    if (ok_) tCopying.pop_back();
+  }
+  CopyGuard(const CopyGuard&) = delete;
+  CopyGuard& operator=(const CopyGuard&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
 GameObject* FromTemplate(const Template& tmpl, Transform* parent, const Vector3* position, const Quaternion* rotation) {
+  CopyGuard guard(&tmpl, tmpl.path().empty() ? "template " + tmpl.name() : tmpl.path());
+  if (!guard.ok()) return nullptr;
   std::vector<GameObject*> roots = detail::BuildTree(tmpl.tree(), parent);
   if (roots.empty()) return nullptr;
   return Finish(roots.front(), tmpl.tree().nodes.front().active, position, rotation);
@@ -81,21 +124,24 @@ CloneResult Clone(GameObject* original, Transform* parent, const Vector3* positi
     Log::Error("Instantiate: the original is null");
     return result;
   }
-  // Snapshot the source first: the copy may be going under the original itself.
+  CopyGuard guard(original, original->name());
+  if (!guard.ok()) return result;
+  // Snapshot the source first (the copy may be going under the original itself), parents before
+  // children, without recursion so any depth of hierarchy copies.
   struct Source {
     GameObject* go;
     int parent;
   };
   std::vector<Source> sources;
-  original->transform()->VisitDepthFirst([&](Transform* t) {
-    int parentIndex = -1;
-    for (int i = static_cast<int>(sources.size()) - 1; i >= 0; --i)
-      if (sources[i].go->transform() == t->parent()) {
-        parentIndex = i;
-        break;
-      }
-    sources.push_back({t->gameObject(), t == original->transform() ? -1 : parentIndex});
-  });
+  std::vector<std::pair<Transform*, int>> pending{{original->transform(), -1}};
+  while (!pending.empty()) {
+    auto [t, parentIndex] = pending.back();
+    pending.pop_back();
+    const int index = static_cast<int>(sources.size());
+    sources.push_back({t->gameObject(), parentIndex});
+    // Reversed onto the stack so children are copied in their order.
+    for (int i = t->childCount() - 1; i >= 0; --i) pending.emplace_back(t->GetChild(i), index);
+  }
 
   CloneMapper mapper;
   std::vector<GameObject*> copies;

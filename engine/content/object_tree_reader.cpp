@@ -1,5 +1,7 @@
 #include "engine/content/object_tree_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -30,9 +32,43 @@ class ShiftIds final : public RefMapper {
   uint32_t by_;
 };
 
+// Templates being read inside one another on this thread, outermost first. When a nested template
+// names one of them, every template from that one inward fails.
+struct ReadingChain {
+  std::vector<std::string> paths;
+  size_t loopFrom = SIZE_MAX;
+};
+thread_local ReadingChain tReading;
+
+// Keeps `path` on the chain while a template reads.
+class ChainEntry {
+ public:
+  explicit ChainEntry(const std::string& path) : active_(!path.empty()) {
+    if (active_) tReading.paths.push_back(path);
+  }
+  ~ChainEntry() {
+    if (!active_) return;
+    tReading.paths.pop_back();
+    if (tReading.loopFrom >= tReading.paths.size()) tReading.loopFrom = SIZE_MAX;
+  }
+  ChainEntry(const ChainEntry&) = delete;
+  ChainEntry& operator=(const ChainEntry&) = delete;
+  /// Whether this template is part of a loop found further in.
+  bool InLoop() const { return active_ && tReading.loopFrom < tReading.paths.size(); }
+
+ private:
+  bool active_;
+};
+
+std::string ChainText(size_t from, const std::string& last) {
+  std::string out;
+  for (size_t i = from; i < tReading.paths.size(); ++i) out += tReading.paths[i] + " -> ";
+  return out + last;
+}
+
 class TreeReader {
  public:
-  TreeReader(TreeKind kind, ObjectTree& tree) : kind_(kind), tree_(tree) {}
+  TreeReader(TreeKind kind, ObjectTree& tree, const ChainEntry& chain) : kind_(kind), tree_(tree), chain_(chain) {}
 
   bool Run(const Json& entries) {
     if (kind_ == TreeKind::Template) {
@@ -68,8 +104,17 @@ class TreeReader {
     return true;
   }
 
+  // Levels from a root (1) down to the node at `index` (-1: none).
+  int DepthOf(int index) const {
+    int depth = 0;
+    for (int i = index; i >= 0; i = tree_.nodes[i].parent) ++depth;
+    return depth;
+  }
+  bool TooDeep() { return Fail(fmt::format("objects are nested deeper than {} levels", kMaxObjectDepth)); }
+
   bool ReadEntry(const Json& e, int parent) {
     if (!e.is_object()) return Fail(fmt::format("an object entry must be a JSON object, got {}", e.type_name()));
+    if (DepthOf(parent) >= kMaxObjectDepth) return TooDeep();
     if (e.contains("template")) return ReadNested(e, parent);
     TreeNode node;
     node.parent = parent;
@@ -81,6 +126,7 @@ class TreeReader {
 
   // Name, layer, tag, active flag and local pose; only keys present change the node.
   bool ReadHeader(const Json& e, TreeNode& node) {
+    std::string why;
     if (auto it = e.find("name"); it != e.end()) {
       if (!it->is_string()) return Fail("an object's \"name\" must be a string");
       node.name = it->get<std::string>();
@@ -101,8 +147,8 @@ class TreeReader {
           layer = 0;
         }
         node.layer = layer;
-      } else if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() <= 31) {
-        node.layer = it->get<int>();
+      } else if (int layer = -1; it->is_number_integer() && JsonTo(*it, layer, why) && layer >= 0 && layer <= 31) {
+        node.layer = layer;
       } else {
         return Fail(fmt::format("{}: \"layer\" must be a layer name or a number 0-31", node.name));
       }
@@ -113,7 +159,8 @@ class TreeReader {
       auto read = [&](const char* key, auto& value) {
         auto v = it->find(key);
         if (v == it->end() || ReadValue(*v, value, ctx)) return true;
-        return Fail(fmt::format("{}: transform {}: {}", node.name, key, ctx.Message()));
+        ctx.Within(key);
+        return Fail(fmt::format("{}: transform {}", node.name, ctx.Message()));
       };
       if (!read("position", node.position) || !read("rotation", node.rotation) || !read("scale", node.scale)) return false;
     }
@@ -170,12 +217,30 @@ class TreeReader {
     if (!pathJson.is_string()) return Fail("\"template\" must be a resource path");
     std::string path = pathJson.get<std::string>();
     if (!path.empty() && path.front() == '@') path.erase(0, 1);
+    auto& chain = tReading.paths;
+    if (auto seen = std::find(chain.begin(), chain.end(), path); seen != chain.end()) {
+      tReading.loopFrom = std::min(tReading.loopFrom, static_cast<size_t>(seen - chain.begin()));
+      return Fail(fmt::format("nested templates lead back to {}: {}", path, ChainText(tReading.loopFrom, path)));
+    }
+    if (chain.size() >= static_cast<size_t>(kMaxNestedTemplates))
+      return Fail(fmt::format("templates nest more than {} files deep: {}", kMaxNestedTemplates, ChainText(0, path)));
     std::shared_ptr<Template> other = Resources::Load<Template>(path);
+    if (chain_.InLoop()) return Fail(fmt::format("nested template {} is part of a loop", path));
     if (!other) {
       Log::Error("{}: nested template {} did not load (skipped)", tree_.source, path);
       return true;
     }
     const ObjectTree& inner = other->tree();
+    // Depth of the deepest copied node below the entry's parent.
+    {
+      std::vector<int> depth(inner.nodes.size(), 0);
+      const int base = DepthOf(parent);
+      for (size_t i = 0; i < inner.nodes.size(); ++i) {
+        const int p = inner.nodes[i].parent;
+        depth[i] = (p < 0 ? base : depth[p]) + 1;
+        if (depth[i] > kMaxObjectDepth) return TooDeep();
+      }
+    }
     const int firstNode = static_cast<int>(tree_.nodes.size());
     const int slotBase = tree_.slotCount;
     ShiftIds shift(static_cast<uint32_t>(slotBase));
@@ -205,7 +270,11 @@ class TreeReader {
   bool ReadOverride(const Json& o, int nestedRoot) {
     if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields") || !o["fields"].is_object())
       return Fail("an override needs \"type\" and \"fields\"");
-    std::string path = o.value("path", std::string());
+    std::string path;
+    if (auto it = o.find("path"); it != o.end()) {
+      if (!it->is_string()) return Fail("override: \"path\" must be a string");
+      path = it->get<std::string>();
+    }
     int node = FindPath(path, nestedRoot);
     if (node < 0) return Fail(fmt::format("override: no object at path '{}'", path));
     const std::string& typeName = o["type"].get_ref<const std::string&>();
@@ -295,6 +364,7 @@ class TreeReader {
 
   TreeKind kind_;
   ObjectTree& tree_;
+  const ChainEntry& chain_;
   std::vector<Pending> pending_;
   std::map<int64_t, int> ids_;
   std::set<std::string> warned_;
@@ -302,6 +372,19 @@ class TreeReader {
 
 }  // namespace
 
-bool ReadObjectTree(const Json& entries, TreeKind kind, ObjectTree& tree) { return TreeReader(kind, tree).Run(entries); }
+bool ReadObjectTree(const Json& entries, TreeKind kind, ObjectTree& tree, const std::string& path) {
+  ChainEntry chain(path);
+  JsonError error;
+  bool ok = false;
+  // Every check above is explicit; the catch only keeps a missed one from escaping.
+  if (!InterpretJson(entries, tree.source, [&](const Json& doc, std::string&) {
+        ok = TreeReader(kind, tree, chain).Run(doc);
+        return true;
+      }, error)) {
+    Log::Error("{}", error.Message());
+    return false;
+  }
+  return ok && !chain.InLoop();
+}
 
 }  // namespace engine::detail

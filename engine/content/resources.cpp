@@ -1,5 +1,6 @@
 #include "engine/content/resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,7 +29,7 @@ struct ResourceState {
   std::recursive_mutex mutex;
   std::map<std::type_index, std::vector<LoaderEntry>> loaders;
   std::map<Key, std::shared_ptr<void>> cache;
-  std::set<Key> loading;
+  std::vector<Key> loading;  // loads in progress, outermost first
 };
 
 ResourceState& State() {
@@ -95,12 +96,15 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::str
       std::string file = Content::FileOf(path, l.extension);
       std::error_code ec;
       if (!fs::is_regular_file(file, ec)) continue;
-      if (!s.loading.insert(key).second) {
-        Log::Error("{} refers to itself while it loads", file);
+      if (auto seen = std::find(s.loading.begin(), s.loading.end(), key); seen != s.loading.end()) {
+        std::string chain;
+        for (auto it = seen; it != s.loading.end(); ++it) chain += it->second + " -> ";
+        Log::Error("{} refers to itself while it loads: {}{}", file, chain, path);
         return nullptr;
       }
+      s.loading.push_back(key);
       std::shared_ptr<void> asset = RunLoader(l, path, file);
-      s.loading.erase(key);
+      s.loading.pop_back();
       if (asset) s.cache[key] = asset;
       return asset;
     }
@@ -113,7 +117,7 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::str
     // Not cached apart from its data asset, so UnloadUnused sees who holds it.
     return RecordOf(std::static_pointer_cast<DataAsset>(LoadErased(std::type_index(typeid(DataAsset)), path)), *info, false);
   }
-  Log::Error("cannot load {}: no loader for assets of type {}", path, info ? info->name() : type.name());
+  Log::Error("cannot load {}: no loader for assets of type {}", path, ReadableTypeName(type));
   return nullptr;
 }
 
@@ -130,7 +134,7 @@ std::vector<std::shared_ptr<void>> Resources::LoadAllErased(std::type_index type
       record = info;
       extensions.push_back(".json");
     } else {
-      Log::Error("cannot load {}: no loader for assets of type {}", folder, type.name());
+      Log::Error("cannot load {}: no loader for assets of type {}", folder, ReadableTypeName(type));
       return {};
     }
   }

@@ -4,14 +4,14 @@
 #include "engine/content/object_tree_reader.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
-#include "engine/reflect/json_text.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
 std::shared_ptr<SceneAsset> SceneAsset::Parse(std::string_view text, std::string source, std::string path) {
   Json doc;
   std::string why;
-  if (!JsonText::Parse(text, doc, why)) {
+  if (!ParseJson(text, doc, why)) {
     Log::Error("{}: {}", source, why);
     return nullptr;
   }

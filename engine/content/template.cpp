@@ -4,21 +4,21 @@
 #include "engine/content/object_tree_reader.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
-#include "engine/reflect/json_text.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
 std::shared_ptr<Template> Template::Parse(std::string_view text, std::string source, std::string path) {
   Json doc;
   std::string why;
-  if (!JsonText::Parse(text, doc, why)) {
+  if (!ParseJson(text, doc, why)) {
     Log::Error("{}: {}", source, why);
     return nullptr;
   }
   auto t = std::make_shared<Template>();
   t->path_ = std::move(path);
   t->tree_.source = std::move(source);
-  if (!detail::ReadObjectTree(doc, detail::TreeKind::Template, t->tree_)) return nullptr;
+  if (!detail::ReadObjectTree(doc, detail::TreeKind::Template, t->tree_, t->path_)) return nullptr;
   if (t->tree_.nodes.empty()) {
     Log::Error("{}: the template has no object", t->tree_.source);
     return nullptr;

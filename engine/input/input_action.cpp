@@ -4,14 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/gamepad.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/input/on_screen_controls.h"
+#include "engine/json/json.h"
 
 namespace engine {
 namespace {
@@ -349,8 +348,6 @@ void InputActionSet::Disable() {
 
 namespace {
 
-using nlohmann::json;
-
 std::optional<InputActionType> TypeFromName(std::string_view name) {
   if (name == "Button") return InputActionType::Button;
   if (name == "Value") return InputActionType::Value;
@@ -359,7 +356,7 @@ std::optional<InputActionType> TypeFromName(std::string_view name) {
 }
 
 /// Adds one binding from JSON; false (and an error) when it is unusable.
-bool ReadBindingJson(const json& item, InputAction& action, std::string_view where) {
+bool ReadBindingJson(const Json& item, InputAction& action, std::string_view where) {
   if (item.is_string()) {
     const auto path = item.get<std::string>();
     if (!InputAction::IsKnownPath(path)) {
@@ -392,7 +389,7 @@ bool ReadBindingJson(const json& item, InputAction& action, std::string_view whe
   return true;
 }
 
-void ReadActionJson(const json& item, InputActionMap& map, std::string_view where) {
+void ReadActionJson(const Json& item, InputActionMap& map, std::string_view where) {
   if (!item.is_object() || !item.contains("name") || !item["name"].is_string()) {
     Log::Error("{}: an action needs a 'name'; skipped", where);
     return;
@@ -418,28 +415,14 @@ void ReadActionJson(const json& item, InputActionMap& map, std::string_view wher
   }
 }
 
-}  // namespace
-
-std::shared_ptr<InputActionSet> InputActionSet::Parse(std::string_view jsonText, std::string_view sourceName) {
-  json root;
-  try {
-    root = json::parse(jsonText);
-  } catch (const json::exception& e) {
-    Log::Error("{}: malformed JSON: {}", sourceName, e.what());
-    return nullptr;
-  }
-  if (!root.is_object() || !root.contains("maps") || !root["maps"].is_array()) {
-    Log::Error("{}: an input action asset must be an object with a 'maps' array", sourceName);
-    return nullptr;
-  }
-  auto asset = std::make_shared<InputActionSet>();
-  if (auto it = root.find("name"); it != root.end() && it->is_string()) asset->name = it->get<std::string>();
+void ReadMapsJson(const Json& root, InputActionSet& asset, std::string_view sourceName) {
+  if (auto it = root.find("name"); it != root.end() && it->is_string()) asset.name = it->get<std::string>();
   for (const auto& m : root["maps"]) {
     if (!m.is_object() || !m.contains("name") || !m["name"].is_string()) {
       Log::Error("{}: an action map needs a 'name'; skipped", sourceName);
       continue;
     }
-    InputActionMap* map = asset->AddActionMap(m["name"].get<std::string>());
+    InputActionMap* map = asset.AddActionMap(m["name"].get<std::string>());
     const auto actions = m.find("actions");
     if (actions == m.end()) continue;
     if (!actions->is_array()) {
@@ -448,6 +431,28 @@ std::shared_ptr<InputActionSet> InputActionSet::Parse(std::string_view jsonText,
     }
     const std::string where = fmt::format("{}: map '{}'", sourceName, map->name());
     for (const auto& a : *actions) ReadActionJson(a, *map, where);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<InputActionSet> InputActionSet::Parse(std::string_view jsonText, std::string_view sourceName) {
+  Json root;
+  if (std::string why; !ParseJson(jsonText, root, why)) {
+    Log::Error("{}: malformed JSON: {}", sourceName, why);
+    return nullptr;
+  }
+  auto asset = std::make_shared<InputActionSet>();
+  JsonError error;
+  const bool ok = InterpretJson(root, sourceName, [&](const Json& doc, std::string& why) {
+    if (!doc.is_object() || !doc.contains("maps") || !doc["maps"].is_array())
+      return why = "an input action asset must be an object with a 'maps' array", false;
+    ReadMapsJson(doc, *asset, sourceName);
+    return true;
+  }, error);
+  if (!ok) {
+    Log::Error("{}", error.Message());
+    return nullptr;
   }
   return asset;
 }

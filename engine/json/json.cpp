@@ -1,5 +1,6 @@
 #include "engine/json/json.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +78,8 @@ bool InterpretJson(const Json& doc, std::string_view source, const JsonInterpret
     if (error.what.empty()) error.what = "not in the expected form";
   } catch (const Json::exception& e) {
     error.what = JsonExceptionText(e);
+  } catch (const JsonFault& f) {
+    error.what = f.what;
   }
   return false;
 }
@@ -105,4 +108,80 @@ bool ReadJsonFile(const std::filesystem::path& file, Json& out, JsonError& error
   return ParseJson(text.str(), out, error.what);
 }
 
+bool JsonTo(const Json& j, double& out, std::string& why) {
+  if (!j.is_number()) {
+    why = std::string("expected a number, got ") + j.type_name();
+    return false;
+  }
+  const double d = j.get<double>();
+  if (!std::isfinite(d)) {
+    why = fmt::format("{} is not a finite number", d);
+    return false;
+  }
+  out = d;
+  return true;
+}
+
+bool JsonTo(const Json& j, float& out, std::string& why) {
+  double d = 0;
+  if (!JsonTo(j, d, why)) return false;
+  constexpr double kMax = std::numeric_limits<float>::max();
+  // Up to half a step past the largest float still rounds to it (its shortest text reads back above it).
+  constexpr double kRoundsToMax = kMax + 0x1p103;
+  if (std::fabs(d) >= kRoundsToMax) {
+    why = fmt::format("{} is out of range for a float", d);
+    return false;
+  }
+  out = std::fabs(d) > kMax ? static_cast<float>(std::copysign(kMax, d)) : static_cast<float>(d);
+  return true;
+}
+
+bool JsonTo(const Json& j, bool& out, std::string& why) {
+  if (!j.is_boolean()) {
+    why = std::string("expected true or false, got ") + j.type_name();
+    return false;
+  }
+  out = j.get<bool>();
+  return true;
+}
+
+bool JsonTo(const Json& j, std::string& out, std::string& why) {
+  if (!j.is_string()) {
+    why = std::string("expected a string, got ") + j.type_name();
+    return false;
+  }
+  out = j.get_ref<const std::string&>();
+  return true;
+}
+
+namespace detail {
+
+std::string IntegerKindName(bool isSigned, int bytes) {
+  if (bytes == 4) return isSigned ? "an int" : "an unsigned int";
+  const std::string bits = std::to_string(bytes * 8);
+  return isSigned ? (bytes == 1 ? "an " : "a ") + bits + "-bit integer" : "an unsigned " + bits + "-bit integer";
+}
+
+std::string OutOfRange(const Json& j, bool isSigned, int bytes) {
+  const std::string value = j.is_number_float() ? fmt::format("{}", j.get<double>()) : j.dump();
+  return fmt::format("{} is out of range for {}", value, IntegerKindName(isSigned, bytes));
+}
+
+std::string MemberName(std::string_view within, std::string_view key) {
+  return within.empty() ? std::string(key) : fmt::format("{}.{}", within, key);
+}
+
+const Json* FindMember(const Json& obj, std::string_view key, std::string_view within) {
+  if (!obj.is_object())
+    ThrowJsonFault(within.empty() ? MemberName(within, key) : std::string(within),
+                   std::string("expected an object, got ") + obj.type_name());
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+void ThrowJsonFault(std::string_view name, const std::string& why) {
+  throw JsonFault{name.empty() ? why : fmt::format("{}: {}", name, why)};
+}
+
+}  // namespace detail
 }  // namespace engine

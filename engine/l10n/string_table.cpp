@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/l10n/json_text.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
@@ -38,62 +36,62 @@ bool StringTable::AddEntry(std::string key, std::string value) {
 StringTableParse ParseStringTable(std::string_view jsonText, std::string_view tableName,
                                   std::string_view localeCode) {
   StringTableParse out;
-  nlohmann::json root;
-  if (!detail::ParseJsonText(jsonText, root, out.error)) return out;
-  if (!root.is_object()) {
-    out.error = "expected an object with \"table\" and \"entries\"";
+  Json root;
+  if (std::string why; !ParseJson(jsonText, root, why)) {
+    out.error = "not valid JSON: " + why;
     return out;
   }
-  if (auto name = root.find("table"); name != root.end()) {
-    if (!name->is_string()) {
-      out.error = "\"table\" must be a string";
-      return out;
+  auto read = [&](const Json& doc, std::string& why) {
+    if (!doc.is_object()) {
+      return why = "expected an object with \"table\" and \"entries\"", false;
     }
-    if (name->get_ref<const std::string&>() != tableName) {
-      out.warnings.push_back(fmt::format("file names table '{}', expected '{}'",
-                                         name->get_ref<const std::string&>(), tableName));
-    }
-  }
-  auto entries = root.find("entries");
-  if (entries == root.end() || !entries->is_array()) {
-    out.error = "\"entries\" must be a list";
-    return out;
-  }
-
-  auto table = std::make_shared<StringTable>(std::string(tableName), std::string(localeCode));
-  std::unordered_map<std::string, size_t> seen;
-  for (size_t i = 0; i < entries->size(); ++i) {
-    const auto& item = (*entries)[i];
-    if (!item.is_object()) {
-      out.error = fmt::format("entry {}: expected an object", i);
-      return out;
-    }
-    auto key = item.find("key");
-    if (key == item.end() || !key->is_string() || key->get_ref<const std::string&>().empty()) {
-      out.error = fmt::format("entry {}: \"key\" must be a non-empty string", i);
-      return out;
-    }
-    const std::string& k = key->get_ref<const std::string&>();
-    if (auto [it, fresh] = seen.emplace(k, i); !fresh) {
-      out.error = fmt::format("entry {}: key '{}' repeats entry {}", i, k, it->second);
-      return out;
-    }
-    auto values = item.find("values");
-    if (values == item.end() || !values->is_object()) {
-      out.error = fmt::format("entry {} ('{}'): \"values\" must be an object of locale code to text", i, k);
-      return out;
-    }
-    for (const auto& [code, text] : values->items()) {
-      if (!text.is_string()) {
-        out.error = fmt::format("entry {} ('{}'): the '{}' value is not text", i, k, code);
-        return out;
+    if (auto name = doc.find("table"); name != doc.end()) {
+      if (!name->is_string()) {
+        return why = "\"table\" must be a string", false;
+      }
+      if (name->get_ref<const std::string&>() != tableName) {
+        out.warnings.push_back(fmt::format("file names table '{}', expected '{}'",
+                                           name->get_ref<const std::string&>(), tableName));
       }
     }
-    if (auto text = values->find(std::string(localeCode)); text != values->end()) {
-      table->AddEntry(k, text->get<std::string>());
+    auto entries = doc.find("entries");
+    if (entries == doc.end() || !entries->is_array()) {
+      return why = "\"entries\" must be a list", false;
     }
-  }
-  out.table = std::move(table);
+
+    auto table = std::make_shared<StringTable>(std::string(tableName), std::string(localeCode));
+    std::unordered_map<std::string, size_t> seen;
+    for (size_t i = 0; i < entries->size(); ++i) {
+      const auto& item = (*entries)[i];
+      if (!item.is_object()) {
+        return why = fmt::format("entry {}: expected an object", i), false;
+      }
+      auto key = item.find("key");
+      if (key == item.end() || !key->is_string() || key->get_ref<const std::string&>().empty()) {
+        return why = fmt::format("entry {}: \"key\" must be a non-empty string", i), false;
+      }
+      const std::string& k = key->get_ref<const std::string&>();
+      if (auto [it, fresh] = seen.emplace(k, i); !fresh) {
+        return why = fmt::format("entry {}: key '{}' repeats entry {}", i, k, it->second), false;
+      }
+      auto values = item.find("values");
+      if (values == item.end() || !values->is_object()) {
+        return why = fmt::format("entry {} ('{}'): \"values\" must be an object of locale code to text", i, k), false;
+      }
+      for (const auto& [code, text] : values->items()) {
+        if (!text.is_string()) {
+          return why = fmt::format("entry {} ('{}'): the '{}' value is not text", i, k, code), false;
+        }
+      }
+      if (auto text = values->find(std::string(localeCode)); text != values->end()) {
+        table->AddEntry(k, text->get<std::string>());
+      }
+    }
+    out.table = std::move(table);
+    return true;
+  };
+  JsonError error;
+  if (!InterpretJson(root, "", read, error)) out.error = error.what;
   return out;
 }
 

@@ -72,13 +72,19 @@ bool ConvertAny(const std::any& value, V& out) {
     return true;
   }
   if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>) {
+    // A number that the field cannot hold (a fraction or too large for an integer) is refused.
     auto take = [&](auto n) {
-      if constexpr (std::is_enum_v<V>) {
-        out = static_cast<V>(static_cast<std::underlying_type_t<V>>(n));
+      if constexpr (std::is_same_v<V, bool>) {
+        out = n != 0;
+        return true;
       } else {
-        out = static_cast<V>(n);
+        using Target = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
+        Target t{};
+        std::string why;
+        if (!JsonTo(Json(std::conditional_t<std::is_same_v<decltype(n), bool>, int, decltype(n)>(n)), t, why)) return false;
+        out = static_cast<V>(t);
+        return true;
       }
-      return true;
     };
     if (auto* p = std::any_cast<bool>(&value)) return take(*p);
     if (auto* p = std::any_cast<int>(&value)) return take(*p);

@@ -13,17 +13,16 @@ std::string JsonText::ToJson(const TypeInfo& type, const void* obj, bool pretty)
 bool JsonText::Parse(std::string_view text, Json& out, std::string& error) { return ParseJson(text, out, error); }
 
 bool JsonText::FromJsonOverwrite(std::string_view text, const TypeInfo& type, void* obj, std::string* error) {
-  Json doc;
-  std::string why;
-  bool ok = Parse(text, doc, why);
-  if (ok) {
+  JsonError failure;
+  const bool ok = ReadJson(text, type.name(), [&](const Json& doc, std::string& why) {
     JsonReadContext ctx;
-    ok = type.ReadJson(obj, doc, ctx);
-    if (!ok) why = ctx.Message();
-  }
+    if (type.ReadJson(obj, doc, ctx)) return true;
+    why = ctx.Message();
+    return false;
+  }, failure);
   if (!ok) {
-    Log::Error("cannot read {} from JSON: {}", type.name(), why);
-    if (error) *error = why;
+    Log::Error("cannot read {} from JSON: {}", type.name(), failure.what);
+    if (error) *error = failure.what;
   }
   return ok;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_info.h"
+#include "engine/reflect/type_name.h"
 
 namespace engine {
 
@@ -127,7 +128,7 @@ class TypeBuilder {
       using Target = typename detail::ObjectParamTarget<D>::Type;
       Target* t = detail::ConvertObject<Target>(obj);
       if (obj && !t) {
-        why = fmt::format("{} is not a {}", obj->name(), typeid(Target).name());
+        why = fmt::format("{} is not a {}", obj->name(), ReadableTypeName(typeid(Target)));
         return false;
       }
       fn(D(t));

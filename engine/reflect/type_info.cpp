@@ -1,6 +1,7 @@
 #include "engine/reflect/type_info.h"
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_name.h"
 
 namespace engine {
 
@@ -47,7 +48,7 @@ bool TypeInfo::Set(void* obj, std::string_view field, const std::any& value) con
     return false;
   }
   if (!f.field->ops().Set(Adjust(obj, f.depth), value)) {
-    Log::Error("cannot store a {} in {}.{} ({})", value.has_value() ? value.type().name() : "nothing", name_, field,
+    Log::Error("cannot store a {} in {}.{} ({})", value.has_value() ? ReadableTypeName(value.type()) : std::string("nothing"), name_, field,
                FieldKindName(f.field->kind()));
     return false;
   }

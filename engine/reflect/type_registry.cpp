@@ -1,6 +1,8 @@
 #include "engine/reflect/type_registry.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <map>
 #include <mutex>
 
@@ -26,8 +28,26 @@ TypeInfo& TypeRegistry::Create(std::type_index type, const char* compilerName) {
   Registry& r = Types();
   std::lock_guard lock(r.mutex);
   auto& slot = r.byType[type];
-  if (!slot) slot.reset(new TypeInfo(type, compilerName));
+  if (!slot) slot.reset(new TypeInfo(type, DemangledTypeName(compilerName)));
   return *slot;
+}
+
+std::string DemangledTypeName(const char* compilerName) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(compilerName, nullptr, nullptr, &status);
+  std::string out = status == 0 && plain ? plain : compilerName;
+  std::free(plain);
+  return out;
+}
+
+std::string ReadableTypeName(std::type_index type) {
+  {
+    Registry& r = Types();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byType.find(type);
+    if (it != r.byType.end()) return it->second->name();
+  }
+  return DemangledTypeName(type.name());
 }
 
 bool TypeRegistry::ClaimReflect(TypeInfo& info) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_name.h"
 
 namespace engine {
 
@@ -53,7 +54,7 @@ class TypeRegistry {
   /// Every registered type, sorted by name.
   static std::vector<const TypeInfo*> Registered();
 
-  /// Makes the entry of a C++ type; used by TypeOf.
+  /// Makes the entry of a C++ type (named by its demangled C++ name until registered); used by TypeOf.
   static TypeInfo& Create(std::type_index type, const char* compilerName);
 
  private:

@@ -2,6 +2,8 @@
 
 // How each supported C++ type is described, written as JSON, read back and remapped.
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -123,64 +125,40 @@ template <class V> void WriteRecord(const V& value, Json& out);
 template <class V> bool ReadRecord(const Json& in, V& value, JsonReadContext& ctx);
 template <class V> void RemapRecord(V& value, const RefMapper& mapper);
 
+// Reads n floats (an array, or an object of one-letter keys that may leave some out); `out` is
+// only written when every number reads.
 inline bool ReadFloats(const Json& in, float* out, int n, const char* names, JsonReadContext& ctx, int optionalFrom = 99) {
+  float read[4];
+  std::copy(out, out + n, read);
+  std::string why;
   if (in.is_array()) {
     if (static_cast<int>(in.size()) != n && !(static_cast<int>(in.size()) >= optionalFrom && static_cast<int>(in.size()) < n))
       return ctx.Fail(fmt::format("expected {} numbers, got {}", n, in.size()));
-    for (size_t i = 0; i < in.size(); ++i) {
-      if (!in[i].is_number()) return ctx.Fail(fmt::format("expected a number at [{}], got {}", i, in[i].type_name()));
-      out[i] = static_cast<float>(in[i].get<double>());
-    }
-    return true;
-  }
-  if (in.is_object()) {
+    for (size_t i = 0; i < in.size(); ++i)
+      if (!JsonTo(in[i], read[i], why)) return ctx.Fail(std::move(why)), ctx.Within(fmt::format("[{}]", i));
+  } else if (in.is_object()) {
     for (int i = 0; i < n; ++i) {
       auto it = in.find(std::string(1, names[i]));
-      if (it == in.end()) continue;
-      if (!it->is_number()) return ctx.Fail(fmt::format("expected a number for {}, got {}", names[i], it->type_name()));
-      out[i] = static_cast<float>(it->template get<double>());
+      if (it != in.end() && !JsonTo(*it, read[i], why)) return ctx.Fail(std::move(why)), ctx.Within(std::string(1, names[i]));
     }
-    return true;
+  } else {
+    return ctx.Fail(fmt::format("expected {} numbers, got {}", n, in.type_name()));
   }
-  return ctx.Fail(fmt::format("expected {} numbers, got {}", n, in.type_name()));
+  std::copy(read, read + n, out);
+  return true;
 }
 
 template <class I>
 bool ReadInteger(const Json& in, I& out, JsonReadContext& ctx) {
-  using Lim = std::numeric_limits<I>;
-  if (in.is_number_unsigned()) {
-    uint64_t u = in.get<uint64_t>();
-    if (u > static_cast<uint64_t>(Lim::max())) return ctx.Fail(fmt::format("{} is out of range", u));
-    out = static_cast<I>(u);
-    return true;
-  }
-  if (in.is_number_integer()) {
-    int64_t v = in.get<int64_t>();
-    if constexpr (std::is_signed_v<I>) {
-      if (v < static_cast<int64_t>(Lim::min()) || v > static_cast<int64_t>(Lim::max()))
-        return ctx.Fail(fmt::format("{} is out of range", v));
-    } else {
-      if (v < 0) return ctx.Fail(fmt::format("{} is out of range", v));
-    }
-    out = static_cast<I>(v);
-    return true;
-  }
-  if (in.is_number_float()) {
-    double d = in.get<double>();
-    if (d != std::floor(d)) return ctx.Fail(fmt::format("expected a whole number, got {}", d));
-    if (d < static_cast<double>(Lim::min()) || d > static_cast<double>(Lim::max()))
-      return ctx.Fail(fmt::format("{} is out of range", d));
-    out = static_cast<I>(d);
-    return true;
-  }
-  return ctx.Fail(fmt::format("expected an integer, got {}", in.type_name()));
+  std::string why;
+  return JsonTo(in, out, why) || ctx.Fail(std::move(why));
 }
 
 template <class E>
 bool ReadEnum(const Json& in, E& out, JsonReadContext& ctx) {
   using U = std::underlying_type_t<E>;
+  const EnumInfo* info = EnumOf<E>();
   if (in.is_string()) {
-    const EnumInfo* info = EnumOf<E>();
     auto v = info ? info->ValueOf(in.get_ref<const std::string&>()) : std::nullopt;
     if (!v) return ctx.Fail(fmt::format("unknown value name '{}'", in.get_ref<const std::string&>()));
     out = static_cast<E>(*v);
@@ -188,6 +166,9 @@ bool ReadEnum(const Json& in, E& out, JsonReadContext& ctx) {
   }
   U u{};
   if (!ReadInteger(in, u, ctx)) return false;
+  // An enum with a name table takes only its named values; stored numbers never change.
+  if (info && !info->values.empty() && info->NameOf(static_cast<int64_t>(u)).empty())
+    return ctx.Fail(fmt::format("{} is not a value of {}", static_cast<int64_t>(u), info->name));
   out = static_cast<E>(u);
   return true;
 }
@@ -210,13 +191,15 @@ bool ParseKey(const std::string& text, K& out, JsonReadContext& ctx) {
     out = text;
     return true;
   } else {
-    Json asNumber;
-    char* end = nullptr;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    bool numeric = !text.empty() && end && *end == '\0';
+    int64_t v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    const bool numeric = !text.empty() && ec == std::errc() && ptr == end;
     if constexpr (std::is_enum_v<K>) {
+      if (!numeric && ec == std::errc::result_out_of_range) return ctx.Fail(fmt::format("key '{}' is out of range", text));
       return numeric ? ReadEnum(Json(v), out, ctx) : ReadEnum(Json(text), out, ctx);
     } else {
+      if (ec == std::errc::result_out_of_range) return ctx.Fail(fmt::format("key '{}' is out of range", text));
       if (!numeric) return ctx.Fail(fmt::format("key '{}' is not a number", text));
       return ReadInteger(Json(v), out, ctx);
     }
@@ -283,19 +266,13 @@ void WriteValue(const V& v, Json& out) {
 template <class V>
 bool ReadValue(const Json& in, V& v, JsonReadContext& ctx) {
   constexpr FieldKind kind = KindOf<V>();
-  if constexpr (kind == FieldKind::Bool) {
-    if (!in.is_boolean()) return ctx.Fail(fmt::format("expected true or false, got {}", in.type_name()));
-    v = in.get<bool>();
-    return true;
-  } else if constexpr (kind == FieldKind::Int || kind == FieldKind::Int64) {
-    return ReadInteger(in, v, ctx);
-  } else if constexpr (kind == FieldKind::Float || kind == FieldKind::Double) {
-    if (!in.is_number()) return ctx.Fail(fmt::format("expected a number, got {}", in.type_name()));
-    v = static_cast<V>(in.get<double>());
-    return true;
-  } else if constexpr (kind == FieldKind::String) {
-    if (!in.is_string()) return ctx.Fail(fmt::format("expected a string, got {}", in.type_name()));
-    v = in.get<std::string>();
+  if constexpr (kind == FieldKind::Bool || kind == FieldKind::Int || kind == FieldKind::Int64 ||
+                kind == FieldKind::Float || kind == FieldKind::Double || kind == FieldKind::String) {
+    // Read into a scratch value so a failure leaves the field as it was.
+    V read{};
+    std::string why;
+    if (!JsonTo(in, read, why)) return ctx.Fail(std::move(why));
+    v = std::move(read);
     return true;
   } else if constexpr (kind == FieldKind::Enum) {
     return ReadEnum(in, v, ctx);
@@ -307,15 +284,18 @@ bool ReadValue(const Json& in, V& v, JsonReadContext& ctx) {
     return ReadFloats(in, &v.x, 4, "xyzw", ctx);
   } else if constexpr (kind == FieldKind::Quaternion) {
     if (in.is_array() && in.size() == 3) {  // Euler degrees
-      float e[3];
+      float e[3] = {0, 0, 0};
       if (!ReadFloats(in, e, 3, "xyz", ctx)) return false;
       v = Quaternion::Euler(e[0], e[1], e[2]);
       return true;
     }
     return ReadFloats(in, &v.x, 4, "xyzw", ctx);
   } else if constexpr (kind == FieldKind::Color) {
-    if (in.is_array() && in.size() == 3) v.a = 1;  // rgb means opaque
-    return ReadFloats(in, &v.r, 4, "rgba", ctx, 3);
+    Color read = v;
+    if (in.is_array() && in.size() == 3) read.a = 1;  // rgb means opaque
+    if (!ReadFloats(in, &read.r, 4, "rgba", ctx, 3)) return false;
+    v = read;
+    return true;
   } else if constexpr (kind == FieldKind::List) {
     if (!in.is_array()) return ctx.Fail(fmt::format("expected a list, got {}", in.type_name()));
     V out;

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <tiny_gltf.h>
 
 #include "engine/core/log.h"
+#include "engine/json/json.h"
 #include "engine/math/matrix4x4.h"
 
 namespace engine {
@@ -16,10 +22,7 @@ namespace {
 
 /// Right-handed glTF to left-handed engine: mirror z.
 Vector3 ConvertPoint(const float* p) { return {p[0], p[1], -p[2]}; }
-Quaternion ConvertRotation(double x, double y, double z, double w) {
-  return Quaternion(static_cast<float>(-x), static_cast<float>(-y), static_cast<float>(z), static_cast<float>(w))
-      .normalized();
-}
+Quaternion ConvertRotation(float x, float y, float z, float w) { return Quaternion(-x, -y, z, w).normalized(); }
 /// S * M * S with S = diag(1, 1, -1, 1); m is column-major.
 Matrix4x4 ConvertMatrix(const float* m) {
   Matrix4x4 r;
@@ -158,6 +161,26 @@ std::string AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive
   return {};
 }
 
+/// Empty when no node is its own ancestor, else which one is. Linear: each node is walked once.
+std::string FindParentCycle(const std::vector<ModelNode>& nodes) {
+  enum : char { kUnseen, kOnPath, kDone };
+  std::vector<char> state(nodes.size(), kUnseen);
+  std::vector<int> path;
+  for (size_t start = 0; start < nodes.size(); ++start) {
+    path.clear();
+    int at = static_cast<int>(start);
+    while (at >= 0 && state[static_cast<size_t>(at)] == kUnseen) {
+      state[static_cast<size_t>(at)] = kOnPath;
+      path.push_back(at);
+      at = nodes[static_cast<size_t>(at)].parent;
+    }
+    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath)
+      return "node " + std::to_string(at) + " (" + nodes[static_cast<size_t>(at)].name + ") is its own ancestor";
+    for (int n : path) state[static_cast<size_t>(n)] = kDone;
+  }
+  return {};
+}
+
 /// Builds the model from a parsed file. Returns an empty string on success, else why it failed.
 std::string Convert(const tinygltf::Model& model, ModelData& out) {
   const auto nodeCount = static_cast<int>(model.nodes.size());
@@ -167,13 +190,22 @@ std::string Convert(const tinygltf::Model& model, ModelData& out) {
     ModelNode& node = out.nodes[static_cast<size_t>(i)];
     node.name = src.name;
     for (int child : src.children) {
-      if (child < 0 || child >= nodeCount || out.nodes[static_cast<size_t>(child)].parent >= 0)
-        return "node " + std::to_string(i) + " has a bad child " + std::to_string(child);
+      if (child < 0 || child >= nodeCount) return "node " + std::to_string(i) + " has a missing child " + std::to_string(child);
+      const int other = out.nodes[static_cast<size_t>(child)].parent;
+      if (other >= 0)
+        return "node " + std::to_string(child) + " is a child of both node " + std::to_string(other) + " and node " +
+               std::to_string(i);
       out.nodes[static_cast<size_t>(child)].parent = i;
     }
+    const auto floats = [&](const std::vector<double>& in, float* to, const char* what) {
+      std::string why;
+      for (size_t k = 0; k < in.size(); ++k)
+        if (!JsonTo(Json(in[k]), to[k], why)) return "node " + std::to_string(i) + " " + what + ": " + why;
+      return std::string();
+    };
     if (src.matrix.size() == 16) {
       float m[16];
-      for (int k = 0; k < 16; ++k) m[k] = static_cast<float>(src.matrix[static_cast<size_t>(k)]);
+      if (std::string why = floats(src.matrix, m, "matrix"); !why.empty()) return why;
       const Matrix4x4 mat = ConvertMatrix(m);
       node.localPosition = mat.GetPosition();
       node.localRotation = mat.rotation();
@@ -181,14 +213,23 @@ std::string Convert(const tinygltf::Model& model, ModelData& out) {
       continue;
     }
     if (src.translation.size() == 3) {
-      const float t[3] = {float(src.translation[0]), float(src.translation[1]), float(src.translation[2])};
+      float t[3];
+      if (std::string why = floats(src.translation, t, "translation"); !why.empty()) return why;
       node.localPosition = ConvertPoint(t);
     }
-    if (src.rotation.size() == 4)
-      node.localRotation = ConvertRotation(src.rotation[0], src.rotation[1], src.rotation[2], src.rotation[3]);
-    if (src.scale.size() == 3)
-      node.localScale = Vector3(float(src.scale[0]), float(src.scale[1]), float(src.scale[2]));
+    if (src.rotation.size() == 4) {
+      float r[4];
+      if (std::string why = floats(src.rotation, r, "rotation"); !why.empty()) return why;
+      node.localRotation = ConvertRotation(r[0], r[1], r[2], r[3]);
+    }
+    if (src.scale.size() == 3) {
+      float s[3];
+      if (std::string why = floats(src.scale, s, "scale"); !why.empty()) return why;
+      node.localScale = Vector3(s[0], s[1], s[2]);
+    }
   }
+
+  if (const std::string why = FindParentCycle(out.nodes); !why.empty()) return why;
 
   const auto meshNode = std::find_if(model.nodes.begin(), model.nodes.end(), [&](const tinygltf::Node& n) {
     return n.mesh >= 0 && n.skin >= 0 && n.mesh < static_cast<int>(model.meshes.size()) &&
@@ -244,6 +285,26 @@ std::string Convert(const tinygltf::Model& model, ModelData& out) {
   return {};
 }
 
+/// Empty when the file's JSON (the whole text, or a binary file's first chunk) reads, else why not.
+std::string CheckJson(const std::string& path, bool binary) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  if (binary) {
+    // 12-byte header, then a chunk: length, type "JSON", data.
+    uint32_t length = 0, type = 0;
+    if (text.size() < 20) return "the binary file is too short";
+    std::memcpy(&length, text.data() + 12, 4);
+    std::memcpy(&type, text.data() + 16, 4);
+    if (type != 0x4E4F534Au || length > text.size() - 20) return "the binary file has no JSON chunk";
+    text = text.substr(20, length);
+  }
+  Json doc;
+  std::string why;
+  return ParseJson(text, doc, why) ? std::string() : why;
+}
+
 }  // namespace
 
 std::optional<ModelData> LoadGltfModel(const std::string& path) {
@@ -252,10 +313,15 @@ std::optional<ModelData> LoadGltfModel(const std::string& path) {
     Log::Error("cannot load model {}: file not found", path);
     return std::nullopt;
   }
+  const bool binary = std::filesystem::path(path).extension() == ".glb";
+  // The glTF reader has no nesting limit of its own; the engine's reader checks the JSON first.
+  if (std::string why = CheckJson(path, binary); !why.empty()) {
+    Log::Error("cannot load model {}: {}", path, why);
+    return std::nullopt;
+  }
   tinygltf::Model model;
   tinygltf::TinyGLTF loader;
   std::string err, warn;
-  const bool binary = std::filesystem::path(path).extension() == ".glb";
   const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                          : loader.LoadASCIIFromFile(&model, &err, &warn, path);
   if (!warn.empty()) Log::Warning("model {}: {}", path, warn);

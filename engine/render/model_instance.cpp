@@ -41,18 +41,21 @@ GameObject* InstantiateModel(const ModelData& model, Transform* parent) {
   Transform* topParent = holder ? holder->transform() : parent;
 
   // Parents first, whatever the order of the list.
+  // Each node's unmade ancestors are made first, top down, without recursion.
   std::vector<GameObject*> objects(model.nodes.size(), nullptr);
-  auto make = [&](auto& self, int i) -> GameObject* {
-    GameObject*& obj = objects[static_cast<size_t>(i)];
-    if (obj) return obj;
-    const ModelNode& node = model.nodes[static_cast<size_t>(i)];
-    Transform* under = node.parent < 0 ? topParent : self(self, node.parent)->transform();
-    obj = GameObject::Create(node.name, under);
-    obj->transform()->SetLocalPositionAndRotation(node.localPosition, node.localRotation);
-    obj->transform()->SetLocalScale(node.localScale);
-    return obj;
-  };
-  for (int i = 0; i < static_cast<int>(model.nodes.size()); ++i) make(make, i);
+  std::vector<int> pending;
+  for (int start = 0; start < static_cast<int>(model.nodes.size()); ++start) {
+    for (int i = start; i >= 0 && !objects[static_cast<size_t>(i)]; i = model.nodes[static_cast<size_t>(i)].parent)
+      pending.push_back(i);
+    for (; !pending.empty(); pending.pop_back()) {
+      const ModelNode& node = model.nodes[static_cast<size_t>(pending.back())];
+      Transform* under = node.parent < 0 ? topParent : objects[static_cast<size_t>(node.parent)]->transform();
+      GameObject* obj = GameObject::Create(node.name, under);
+      obj->transform()->SetLocalPositionAndRotation(node.localPosition, node.localRotation);
+      obj->transform()->SetLocalScale(node.localScale);
+      objects[static_cast<size_t>(pending.back())] = obj;
+    }
+  }
 
   GameObject* root = holder;
   if (!root)

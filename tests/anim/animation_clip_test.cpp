@@ -95,9 +95,7 @@ TEST(AnimationClipTest, MalformedFilesLogTheFileAndLoadNothing) {
   test::TempDir dir;
   std::filesystem::create_directories(dir.Path() / "Animations");
   const struct {
-    const char* name;
-    const char* text;
-    const char* why;
+    std::string name, text, why;
   } cases[] = {
       {"NotJson", "{ \"name\": ", "not valid JSON"},
       {"WrongType", R"({ "type": "AnimatorController" })", "not an AnimationClip"},
@@ -105,8 +103,17 @@ TEST(AnimationClipTest, MalformedFilesLogTheFileAndLoadNothing) {
       {"ShortKey", R"({ "curves": [ { "path": "A", "position": [[0, 1, 2]] } ] })", "4 numbers"},
       {"Unsorted", R"({ "curves": [ { "path": "A", "position": [[1, 0, 0, 0], [0, 0, 0, 0]] } ] })", "sorted"},
       {"EventWithoutName", R"({ "events": [ { "time": 1 } ] })", "functionName"},
+      // Numbers out of range, wrong types and deep nesting are the file's error, not a crash.
+      {"HugeEventInt", R"({ "events": [ { "time": 0, "functionName": "Hit", "int": 1e300 } ] })",
+       "events[0].int: 1e+300 is out of range for an int"},
+      {"HugeKey", R"({ "curves": [ { "path": "A", "position": [[0, 1e39, 0, 0]] } ] })",
+       "curves[0].position[0]: 1e+39 is out of range for a float"},
+      {"OverflowingLength", R"({ "length": 1e400 })", "not valid JSON"},
+      {"TextLength", R"({ "length": "long" })", "length: expected a number, got string"},
+      {"CurvesNotAList", R"({ "curves": { "path": "A" } })", "curves: expected a list, got object"},
+      {"DeepNesting", "{ \"curves\": " + std::string(300, '[') + std::string(300, ']') + " }", "nested deeper than 256"},
   };
-  for (const auto& c : cases) std::ofstream(dir.Path() / "Animations" / (std::string(c.name) + ".clip.json")) << c.text;
+  for (const auto& c : cases) std::ofstream(dir.Path() / "Animations" / (c.name + ".clip.json")) << c.text;
 
   const std::string oldRoot = Content::Root();
   Content::SetRoot(dir.Path().string());
@@ -114,8 +121,8 @@ TEST(AnimationClipTest, MalformedFilesLogTheFileAndLoadNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LogCapture cap;
-    EXPECT_EQ(Resources::Load<AnimationClip>(std::string("Animations/") + c.name), nullptr);
-    EXPECT_EQ(cap.Count(LogLevel::Error, std::string(c.name) + ".clip.json"), 1);
+    EXPECT_EQ(Resources::Load<AnimationClip>("Animations/" + c.name), nullptr);
+    EXPECT_EQ(cap.Count(LogLevel::Error, c.name + ".clip.json"), 1);
     EXPECT_EQ(cap.Count(LogLevel::Error, c.why), 1);
   }
   Content::SetRoot(oldRoot);

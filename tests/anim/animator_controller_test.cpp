@@ -88,6 +88,16 @@ TEST(AnimatorControllerTest, MalformedFilesLogTheFileAndLoadNothing) {
       {"BadParameterType", std::string(R"({ "parameters": [ { "name": "P", "type": "Vector" } ], )") + layer + "}", "Vector"},
       {"NeverLeaves", R"({ "layers": [ { "name": "L", "states": [ { "name": "A" } ], "transitions": [ { "from": "A", "to": "A" } ] } ] })",
        "neither conditions nor an exit time"},
+      // Numbers out of range, wrong types and deep nesting are the file's error, not a crash.
+      {"HugeIntDefault", std::string(R"({ "parameters": [ { "name": "P", "type": "Int", "default": 3e9 } ], )") + layer + "}",
+       "parameters[0].default: 3000000000 is out of range for an int"},
+      {"HugeWeight", R"({ "layers": [ { "name": "L", "weight": 1e300, "states": [ { "name": "A" } ] } ] })",
+       "layers[0].weight: 1e+300 is out of range for a float"},
+      {"TextSpeed", R"({ "layers": [ { "name": "L", "states": [ { "name": "A", "speed": "fast" } ] } ] })",
+       "layers[0].states[0].speed: expected a number, got string"},
+      {"NumberMask", R"({ "layers": [ { "name": "L", "mask": [3], "states": [ { "name": "A" } ] } ] })",
+       "mask: expected a string, got number"},
+      {"DeepNesting", "{ \"layers\": " + std::string(300, '[') + std::string(300, ']') + " }", "nested deeper than 256"},
   };
   for (const auto& c : cases) std::ofstream(dir.Path() / "Animations" / (c.name + ".controller.json")) << c.text;
   std::ofstream(dir.Path() / "Animations" / "MissingClip.controller.json")

@@ -1,3 +1,5 @@
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/core.h"
+#include "engine/json/json.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/render/gltf_model.h"
 #include "engine/render/model_instance.h"
@@ -46,6 +49,28 @@ TEST(ClipGenTest, OutputIsDeterministicAndMatchesTheCommittedClips) {
     EXPECT_TRUE(a == ReadFile(fs::path(SANDBOX_CONTENT_DIR) / "Animations" / file))
         << "content/Animations/" << file << " is stale: rerun clip_gen";
   }
+}
+
+TEST(ClipGenTest, RefusesAModelWhoseNodesFormALoop) {
+  // The humanoid with the root made a child of the hips, its own child.
+  Json model;
+  std::string why;
+  ASSERT_TRUE(ParseJson(ReadFile(ModelFile()), model, why)) << why;
+  ASSERT_EQ(model["nodes"][1]["name"], "Hips");
+  model["nodes"][1]["children"].push_back(0);
+  test::TempDir dir;
+  const fs::path file = dir.Path() / "Looped.gltf";
+  std::ofstream(file, std::ios::binary) << model.dump();
+  const fs::path log = dir.Path() / "log.txt";
+  const std::string cmd = std::string("\"") + CLIP_GEN_PATH + "\" \"" + file.string() + "\" \"" + (dir.Path() / "out").string() +
+                          "\" 2> \"" + log.string() + "\"";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "the tool crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string text = ReadFile(log);
+  EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("is its own ancestor"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(dir.Path() / "out" / "Idle.clip.json"));
 }
 
 class HitReceiver : public Behaviour {

@@ -65,11 +65,13 @@ TEST_F(ActionTest, AssetFromJsonBuildsMapsActionsAndBindings) {
 
 TEST(InputActionSetFile, MalformedFilesGiveNullAndNameTheFile) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* why;
   };
   const Case cases[] = {
       {"{ \"maps\": [", "malformed JSON"},
+      {R"({ "maps": [], "version": 1e400 })", "malformed JSON: number overflow"},
+      {"{ \"maps\": [" + std::string(300, '[') + std::string(300, ']') + "] }", "malformed JSON: nested deeper than 256"},
       {"[]", "an input action asset must be an object with a 'maps' array"},
       {R"({ "maps": 3 })", "an input action asset must be an object with a 'maps' array"},
   };

@@ -1,5 +1,6 @@
 // Offline advert provider: load timing, show order, rewards, failure modes; the settings file.
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,12 +232,15 @@ TEST(AdsSettingsTest, ShippedFileHoldsATestKeyAndTheGamesUnits) {
 TEST(AdsSettingsTest, BadFilesAreReportedByName) {
   engine::test::TempDir dir;
   struct Case {
-    const char* text;  // null: no file
+    std::optional<std::string> text;  // none: no file
     const char* why;
   };
   const Case cases[] = {
-      {nullptr, "cannot read"},
-      {"{ not json", "not a JSON object"},
+      {std::nullopt, "cannot read"},
+      {"{ not json", "not a JSON object (parse error at line 1"},
+      {R"({"appKey": "k", "adUnits": [], "retry": 1e400})", "not a JSON object (number overflow"},
+      {"{\"appKey\": \"k\", \"adUnits\": " + std::string(300, '[') + std::string(300, ']') + "}",
+       "not a JSON object (nested deeper than 256"},
       {R"({"adUnits": []})", "appKey"},
       {R"({"appKey": 5})", "appKey"},
       {R"({"appKey": "k", "adUnits": "Interstitial"})", "adUnits"},
@@ -245,7 +249,7 @@ TEST(AdsSettingsTest, BadFilesAreReportedByName) {
     SCOPED_TRACE(c.why);
     const std::string file = dir.File("Ads.json");
     std::filesystem::remove(file);
-    if (c.text) std::ofstream(file) << c.text;
+    if (c.text) std::ofstream(file) << *c.text;
     LogCapture cap;
     EXPECT_FALSE(AdsSettings::Load(file).has_value());
     EXPECT_EQ(cap.Count(LogLevel::Error, file), 1);

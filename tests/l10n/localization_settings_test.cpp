@@ -97,11 +97,13 @@ TEST_F(SettingsTest, MissingOrMalformedLocalesFileLeavesNoLocales) {
 
 TEST(LocaleListParseTest, AnyMalformedPartFailsTheWholeList) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* problem;
   };
   const Case cases[] = {
       {R"j({ "name": "English (en)", "code": "en" })j", "expected a list"},
+      {R"j([ { "name": "English (en)", "code": "en", "order": -1e999 } ])j", "not valid JSON: number overflow"},
+      {std::string(300, '[') + std::string(300, ']'), "not valid JSON: nested deeper than 256"},
       {R"j([ "en" ])j", "locale 0: expected an object"},
       {R"j([ { "name": "English (en)", "code": "en" }, { "name": "Russian (ru)" } ])j", "locale 1: \"code\""},
       {R"j([ { "name": "", "code": "en" } ])j", "locale 0: \"name\""},

@@ -166,6 +166,8 @@ TEST(StringTableParseTest, MalformedPartsFailTheTable) {
       {R"({ "entries": [ { "key": "A", "values": {} }, { "key": "A", "values": {} } ] })",
        "entry 1: key 'A' repeats entry 0"},
       {"{ \"entries\": [ { \"key\": \"\xC3(\", \"values\": {} } ] }", "not valid JSON"},  // ill-formed UTF-8
+      {R"({ "entries": [], "revision": 1e400 })", "not valid JSON: number overflow"},
+      {"{ \"entries\": [" + std::string(300, '[') + std::string(300, ']') + "] }", "not valid JSON: nested deeper than 256"},
   };
   for (const Case& c : cases) {
     StringTableParse p = ParseStringTable(c.text, "T", "en");

@@ -179,6 +179,22 @@ TEST(JsonText, MalformedTextOrWrongTypeIsReportedAndChangesNothing) {
       {R"({"chanceBy": {"Legendary": 1}})", "unknown value name 'Legendary'"},
       {R"({"offset": [1, 2]})", "offset: expected 3 numbers, got 2"},
       {R"({"grid": [[1], ["x"]]})", "grid[1][0]: expected an integer"},
+      // Numbers the field cannot hold.
+      {R"({"Amount": 1e300})", "Amount: 1e+300 is out of range for an int"},
+      {R"({"Amount": 2147483648})", "Amount: 2147483648 is out of range for an int"},
+      {R"({"Amount": -2147483649})", "Amount: -2147483649 is out of range for an int"},
+      {R"({"Amount": 2147483648.0})", "Amount: 2147483648 is out of range for an int"},
+      {R"({"price": 9223372036854775808})", "price: 9223372036854775808 is out of range for a 64-bit integer"},
+      {R"({"price": 9.223372036854775808e18})", "price: 9.223372036854776e+18 is out of range for a 64-bit integer"},
+      {R"({"scale": 1e300})", "scale: 1e+300 is out of range for a float"},
+      {R"({"offset": [1, -1e39, 0]})", "offset[1]: -1e+39 is out of range for a float"},
+      {R"({"tint": {"g": 4e38}})", "tint.g: 4e+38 is out of range for a float"},
+      {R"({"bonuses": [{"amount": 1e300}]})", "bonuses[0].amount: 1e+300 is out of range for a float"},
+      {R"({"counts": {"a": 1e10}})", "counts.a: 10000000000 is out of range for an int"},
+      {R"({"rarity": 7})", "rarity: 7 is not a value of Rarity"},
+      {R"({"chanceBy": {"5": 1}})", "5 is not a value of Rarity"},
+      {R"({"chanceBy": {"99999999999999999999": 1}})", "key '99999999999999999999' is out of range"},
+      {R"({"title": 5})", "title: expected a string, got number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -190,6 +206,45 @@ TEST(JsonText, MalformedTextOrWrongTypeIsReportedAndChangesNothing) {
     EXPECT_EQ(cap.Count(LogLevel::Error, c.error), 1);
     ExpectSame(p, Sample());
     EXPECT_FALSE(JsonText::FromJson<Passport>(c.text));
+  }
+}
+
+namespace {
+struct Counters {
+  uint32_t hits = 4;
+  uint8_t level = 2;
+  int16_t slot = 1;
+  static void Reflect(TypeBuilder<Counters>& t) {
+    t.Field("hits", &Counters::hits).Field("level", &Counters::level).Field("slot", &Counters::slot);
+  }
+};
+}  // namespace
+
+TEST(JsonText, NarrowAndUnsignedIntegersTakeOnlyWhatFits) {
+  struct Case {
+    const char* text;
+    const char* error;  // null when the text reads
+  };
+  const Case cases[] = {
+      {R"({"hits": 4294967295, "level": 255, "slot": -32768})", nullptr},
+      {R"({"hits": 3.0, "level": 0, "slot": 32767})", nullptr},
+      {R"({"hits": -1})", "hits: -1 is out of range for an unsigned int"},
+      {R"({"hits": 4294967296})", "hits: 4294967296 is out of range for an unsigned int"},
+      {R"({"hits": -0.5})", "hits: expected a whole number, got -0.5"},
+      {R"({"level": 256})", "level: 256 is out of range for an unsigned 8-bit integer"},
+      {R"({"slot": 32768})", "slot: 32768 is out of range for a 16-bit integer"},
+      {R"({"slot": -1e20})", "slot: -1e+20 is out of range for a 16-bit integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogCapture cap;
+    Counters n;
+    std::string error;
+    EXPECT_EQ(JsonText::FromJsonOverwrite(c.text, n, &error), c.error == nullptr);
+    if (!c.error) continue;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cap.Count(LogLevel::Error, c.error), 1);
+    EXPECT_EQ(JsonText::ToJson(n), R"({"hits":4,"level":2,"slot":1})") << "a failed read changes nothing";
   }
 }
 

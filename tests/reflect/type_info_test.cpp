@@ -80,6 +80,16 @@ TEST(TypeInfo, NamedGetAndSetWithConversionsAndBaseFields) {
   EXPECT_FALSE(TypeOf<SlidingDoor>().Set(static_cast<Component*>(other), "speed", 1.0f)) << "a Door is not a SlidingDoor";
   EXPECT_EQ(cap.Count(LogLevel::Error), 4);
   EXPECT_EQ(door->speed, 2.5f);
+
+  // A number the field cannot hold is refused, not cut.
+  cap.Clear();
+  EXPECT_FALSE(t.Set(door, "timesOpened", 1e300));
+  EXPECT_FALSE(t.Set(door, "timesOpened", 2.5f));
+  EXPECT_FALSE(t.Set(door, "speed", 1e300));
+  EXPECT_FALSE(t.Set(door, "timesOpened", int64_t{1} << 40));
+  EXPECT_EQ(cap.Count(LogLevel::Error, "cannot store a"), 4);
+  EXPECT_EQ(door->timesOpened, 0);
+  EXPECT_EQ(door->speed, 2.5f);
 }
 
 TEST(TypeInfo, InvokeChecksMethodAndArgumentKind) {
@@ -148,6 +158,40 @@ TEST(TypeRegistry, RegisteredComponentsAreMadeByNameWithTheirCallbackMask) {
   TypeRegistry::Register<SlidingDoor>("Door");
   EXPECT_EQ(cap.Count(LogLevel::Error, "already registered"), 1);
   EXPECT_EQ(TypeRegistry::Find("Door"), &door);
+}
+
+namespace shop {
+struct Receipt {
+  int total = 0;
+  static void Reflect(TypeBuilder<Receipt>& t) { t.Field("total", &Receipt::total); }
+};
+struct Voucher {
+  int total = 0;
+  static void Reflect(TypeBuilder<Voucher>& t) { t.Field("total", &Voucher::total); }
+};
+}  // namespace shop
+
+TEST(TypeRegistry, MessagesNameTypesAsWrittenNotMangled) {
+  World world;
+  TypeRegistry::Register<shop::Voucher>("Voucher");
+  auto* door = GameObject::Create("Gate")->AddComponent<Door>();
+  struct Case {
+    std::function<void()> act;
+    const char* line;
+  };
+  const Case cases[] = {
+      {[] { JsonText::FromJson<shop::Receipt>("[]"); }, "cannot read shop::Receipt from JSON"},
+      {[] { JsonText::FromJson<shop::Voucher>("[]"); }, "cannot read Voucher from JSON"},
+      {[&] { TypeOf<Door>().Set(door, "openAngle", shop::Voucher{}); }, "cannot store a Voucher in "},
+      {[&] { TypeOf<Door>().Set(door, "openAngle", shop::Receipt{}); }, "cannot store a shop::Receipt in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LogCapture cap;
+    c.act();
+    EXPECT_EQ(cap.Count(LogLevel::Error, c.line), 1);
+  }
+  EXPECT_EQ(ReadableTypeName(typeid(std::vector<int>)), "std::vector<int, std::allocator<int> >");
 }
 
 TEST(TypeInfo, FieldShapesDescribeListsDictionariesAndHandles) {

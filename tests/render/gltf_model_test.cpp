@@ -286,8 +286,13 @@ struct TriangleModel {
   uint16_t indices[4] = {0, 1, 2, 0};
   Matrix4x4 inverseBind[2];
 
-  /// Writes name.gltf and name.bin; badJoint puts a bone index past the skin into the data.
-  fs::path Write(const fs::path& dir, const std::string& name, bool badJoint = false) {
+  static constexpr const char* kNodes = R"([{"name":"Root","translation":[1,2,3],"rotation":[0,0.70710678,0,0.70710678],"children":[1]},
+               {"name":"Child","translation":[0,1,0]},
+               {"name":"Body","mesh":0,"skin":0}])";
+
+  /// Writes name.gltf and name.bin; badJoint puts a bone index past the skin into the data, `nodes`
+  /// replaces the node list.
+  fs::path Write(const fs::path& dir, const std::string& name, bool badJoint = false, const char* nodes = kNodes) {
     const Matrix4x4 root = Matrix4x4::TRS(rootPosition, rootRotation, Vector3::one);
     const Matrix4x4 child = root * Matrix4x4::Translate({0, 1, 0});
     inverseBind[0] = root.inverse();
@@ -308,9 +313,7 @@ struct TriangleModel {
 
     std::ostringstream json;
     json << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,2]}],
-      "nodes":[{"name":"Root","translation":[1,2,3],"rotation":[0,0.70710678,0,0.70710678],"children":[1]},
-               {"name":"Child","translation":[0,1,0]},
-               {"name":"Body","mesh":0,"skin":0}],
+      "nodes":)" << nodes << R"(,
       "skins":[{"joints":[0,1],"inverseBindMatrices":5}],
       "meshes":[{"name":"Tri","primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"JOINTS_0":2,"WEIGHTS_0":3},
                                              "indices":4,"material":0}]}],
@@ -395,11 +398,37 @@ TEST(GltfModelTest, BadFilesLogAnErrorAndGiveNoModel) {
   };
   WriteFile(dir / "broken.gltf", R"({"asset": {"version": "2.0"}, "nodes": [ {"name": )");
   WriteFile(dir / "noskin.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"name":"Lonely"}]})");
+  const std::string deepNodes = R"([{"name":"Root","extras":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                R"(},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])";
   const Case cases[] = {
       {"missing file", dir / "nothing_here.gltf", "not found"},
       {"malformed JSON", dir / "broken.gltf", ""},
       {"no skin", dir / "noskin.gltf", "no skin"},
       {"bone index past the skin", tri.Write(dir, "badjoint", true), "bone 7"},
+      // Node trees that are not trees.
+      {"node its own child",
+       tri.Write(dir, "selfchild", false, R"([{"name":"Root","children":[0,1]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])"),
+       "node 0 (Root) is its own ancestor"},
+      {"two nodes each other's child",
+       tri.Write(dir, "loop", false,
+                 R"([{"name":"Root","children":[1]},{"name":"Child","children":[0]},{"name":"Body","mesh":0,"skin":0}])"),
+       "is its own ancestor"},
+      {"a node with two parents",
+       tri.Write(dir, "twoparents", false,
+                 R"([{"name":"Root","children":[1]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0,"children":[1]}])"),
+       "node 1 is a child of both node 0 and node 2"},
+      // Numbers a float cannot hold, numbers no double holds, nesting too deep to read.
+      {"a huge translation",
+       tri.Write(dir, "huge", false, R"([{"name":"Root","translation":[0,1e39,0]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])"),
+       "node 0 translation: 1e+39 is out of range for a float"},
+      {"an overflowing scale",
+       tri.Write(dir, "overflow", false, R"([{"name":"Root","scale":[1,1,1e400]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])"),
+       "number overflow"},
+      {"deep extras",
+       tri.Write(dir, "deep", false, deepNodes.c_str()), "nested deeper than 256 levels"},
+      {"a missing child",
+       tri.Write(dir, "missingchild", false, R"([{"name":"Root","children":[1, 9]},{"name":"Child"},{"name":"Body","mesh":0,"skin":0}])"),
+       "node 0 has a missing child 9"},
   };
   for (const Case& c : cases) {
     LogCapture cap;

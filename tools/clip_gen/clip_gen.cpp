@@ -212,20 +212,20 @@ Skeleton ReadSkeleton(const ModelData& model) {
   s.nodes = model.nodes;
   s.paths.resize(s.nodes.size());
   s.bindWorld.resize(s.nodes.size());
-  // glTF lists parents before children in this model, but do not rely on it.
-  std::function<void(int)> resolve = [&](int i) {
-    if (!s.paths[i].empty()) return;
-    const int parent = s.nodes[i].parent;
-    if (parent < 0) {
-      s.paths[i] = s.nodes[i].name;
-      s.bindWorld[i] = s.nodes[i].localRotation;
-      return;
+  // glTF lists parents before children in this model, but do not rely on it. The loader refuses
+  // parent cycles, so each walk up ends at a top node or one already resolved.
+  std::vector<bool> resolved(s.nodes.size(), false);
+  std::vector<int> pending;
+  for (size_t start = 0; start < s.nodes.size(); ++start) {
+    for (int i = static_cast<int>(start); i >= 0 && !resolved[i]; i = s.nodes[i].parent) pending.push_back(i);
+    for (; !pending.empty(); pending.pop_back()) {
+      const int i = pending.back();
+      const int parent = s.nodes[i].parent;
+      s.paths[i] = parent < 0 ? s.nodes[i].name : s.paths[parent] + "/" + s.nodes[i].name;
+      s.bindWorld[i] = parent < 0 ? s.nodes[i].localRotation : s.bindWorld[parent] * s.nodes[i].localRotation;
+      resolved[i] = true;
     }
-    resolve(parent);
-    s.paths[i] = s.paths[parent] + "/" + s.nodes[i].name;
-    s.bindWorld[i] = s.bindWorld[parent] * s.nodes[i].localRotation;
-  };
-  for (size_t i = 0; i < s.nodes.size(); ++i) resolve(static_cast<int>(i));
+  }
   std::vector<int> joints = model.skinJoints;
   std::stable_sort(joints.begin(), joints.end(), [&](int a, int b) {
     return std::count(s.paths[a].begin(), s.paths[a].end(), '/') < std::count(s.paths[b].begin(), s.paths[b].end(), '/');

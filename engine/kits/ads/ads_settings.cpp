@@ -1,9 +1,8 @@
 #include "engine/kits/ads/ads_settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/content.h"
 #include "engine/core/log.h"
+#include "engine/json/json.h"
 
 namespace engine {
 
@@ -28,31 +27,35 @@ std::optional<AdsSettings> AdsSettings::Load(const std::string& file) {
     Log::Error("ads settings {}: cannot read the file", file);
     return std::nullopt;
   }
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("ads settings {}: not a JSON object", file);
-    return std::nullopt;
-  }
-  auto key = j.find("appKey");
-  if (key == j.end() || !key->is_string() || key->get<std::string>().empty()) {
-    Log::Error("ads settings {}: \"appKey\" must be a non-empty string", file);
+  Json j;
+  if (std::string why; !ParseJson(*text, j, why)) {
+    Log::Error("ads settings {}: not a JSON object ({})", file, why);
     return std::nullopt;
   }
   AdsSettings s;
-  s.appKey = key->get<std::string>();
-  if (auto units = j.find("adUnits"); units != j.end()) {
-    if (!units->is_array()) {
-      Log::Error("ads settings {}: \"adUnits\" must be a list of names", file);
-      return std::nullopt;
-    }
-    for (const auto& u : *units) {
-      std::optional<AdUnit> unit = u.is_string() ? ParseAdUnit(u.get<std::string>()) : std::nullopt;
-      if (unit) {
-        s.adUnits.push_back(*unit);
-      } else {
-        Log::Warning("ads settings {}: unknown ad unit {}", file, u.dump());
+  JsonError error;
+  const bool ok = InterpretJson(j, "ads settings " + file, [&](const Json& doc, std::string& why) {
+    if (!doc.is_object()) return why = "not a JSON object", false;
+    auto key = doc.find("appKey");
+    if (key == doc.end() || !key->is_string() || key->get_ref<const std::string&>().empty())
+      return why = "\"appKey\" must be a non-empty string", false;
+    s.appKey = key->get<std::string>();
+    if (auto units = doc.find("adUnits"); units != doc.end()) {
+      if (!units->is_array()) return why = "\"adUnits\" must be a list of names", false;
+      for (const auto& u : *units) {
+        std::optional<AdUnit> unit = u.is_string() ? ParseAdUnit(u.get<std::string>()) : std::nullopt;
+        if (unit) {
+          s.adUnits.push_back(*unit);
+        } else {
+          Log::Warning("ads settings {}: unknown ad unit {}", file, u.dump());
+        }
       }
     }
+    return true;
+  }, error);
+  if (!ok) {
+    Log::Error("{}", error.Message());
+    return std::nullopt;
   }
   return s;
 }
