@@ -10,17 +10,7 @@
 namespace engine {
 
 /// The click event of a button: calls stored in content, then code listeners.
-class ButtonClickedEvent : public ContentEvent {
- public:
-  /// Adds a code listener; `owner` silences it once destroyed. Returns a token for RemoveListener.
-  int AddListener(std::function<void()> fn, const Object* owner = nullptr);
-  bool RemoveListener(int token);
-  /// Removes every code listener (stored calls stay).
-  void RemoveAllListeners();
-
- private:
-  std::vector<int> tokens_;
-};
+using ButtonClickedEvent = ContentEvent;
 
 /// A pressable button; a click (press and release on it) raises onClick.
 class Button : public Selectable, public IPointerClickHandler {

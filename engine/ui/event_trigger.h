@@ -25,7 +25,7 @@ class EventTrigger : public ToggleableComponent,
   /// One kind of event and the callbacks for it.
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
-    UiEvent<PointerEventData&> callback;
+    ContentEventOf<PointerEventData&> callback;
   };
 
   /// Entries in the order added; several may share a kind.

@@ -12,7 +12,7 @@ class Slider : public Selectable, public IDragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
   /// Raised with the new value when it changes.
-  UiEvent<float> onValueChanged;
+  ContentEventOf<float> onValueChanged;
 
   float minValue() const { return minValue_; }
   float maxValue() const { return maxValue_; }

@@ -16,7 +16,7 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler {
  public:
   /// Raised with the new state when it changes.
-  UiEvent<bool> onValueChanged;
+  ContentEventOf<bool> onValueChanged;
 
   bool isOn() const { return isOn_; }
   /// Changes the state and raises onValueChanged if it changed.
