@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/content/object_tree_reader.h"
-#include "tests/content/test_types.h"
+#include "tests/support/test_types.h"
 #include "tests/support/temp_dir.h"
 
 namespace content_test {
