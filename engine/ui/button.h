@@ -9,6 +9,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// The click event of a button: calls stored in content, then code listeners.
 class ButtonClickedEvent : public ContentEvent {
  public:
@@ -17,6 +20,9 @@ class ButtonClickedEvent : public ContentEvent {
   bool RemoveListener(int token);
   /// Removes every code listener (stored calls stay).
   void RemoveAllListeners();
+
+  /// Stored calls, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<ButtonClickedEvent>& t);
 
  private:
   std::vector<int> tokens_;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/content/content_event.h"
 #include "engine/core/component.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/ui_types.h"
@@ -25,7 +26,10 @@ class EventTrigger : public ToggleableComponent,
   /// One kind of event and the callbacks for it.
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
+    /// Callbacks added by code.
     UiEvent<PointerEventData&> callback;
+    /// Calls stored in content, run before the code callbacks.
+    ContentEvent storedCallback;
   };
 
   /// Entries in the order added; several may share a kind.

@@ -55,8 +55,13 @@ void Slider::Set(float v, bool notify) {
   const bool changed = v != value_;
   value_ = v;
   UpdateVisuals();
-  if (changed && notify) onValueChanged.Invoke(v);
+  if (changed && notify) {
+    valueChangedCalls_.Invoke();
+    onValueChanged.Invoke(v);
+  }
 }
+
+void Slider::Awake() { UpdateVisuals(); }
 
 void Slider::UpdateVisuals() {
   const int a = axis();

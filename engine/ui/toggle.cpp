@@ -10,7 +10,18 @@ void Toggle::Set(bool on, bool notify) {
   if (Graphic* g = graphic_.Get()) g->SetEnabled(on);
   if (on)
     if (ToggleGroup* grp = group_.Get()) grp->NotifyToggleOn(this, notify);
-  if (notify) onValueChanged.Invoke(on);
+  if (notify) {
+    valueChangedCalls_.Invoke();
+    onValueChanged.Invoke(on);
+  }
+}
+
+void Toggle::Awake() {
+  if (Graphic* g = graphic_.Get()) g->SetEnabled(isOn_);
+  if (ToggleGroup* g = group_.Get()) {
+    g->Register(this);
+    if (isOn_) g->NotifyToggleOn(this, false);
+  }
 }
 
 void Toggle::SetIsOn(bool on) { Set(on, true); }
