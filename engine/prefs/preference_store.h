@@ -69,7 +69,7 @@ class PreferenceStore {
   WalCheckpointer::Stats Checkpoints();
 
   /// The page size of files this store creates; an existing file keeps its own.
-  static constexpr int kNewPageSize = 65536;
+  static constexpr int kNewPageSize = 16384;
   /// Log size past which a write asks the background thread for a checkpoint.
   static constexpr int64_t kCheckpointBytes = 4 << 20;
   /// Log size past which a write waits for a checkpoint of its own, which bounds the log when
