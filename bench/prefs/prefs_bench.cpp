@@ -1,4 +1,5 @@
-// Cost of one durable write of a 4 KB string, to fresh keys and to the same few keys.
+// Cost of one durable write: a 4 KB string to fresh keys and to the same few keys, and a large
+// value (the size of the player record with 200 and 2,000 items) rewritten under one key.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -33,16 +34,19 @@ class BenchStore {
   std::filesystem::path dir_;
 };
 
-void WriteLoop(benchmark::State& state, int distinctKeys) {
+void WriteLoop(benchmark::State& state, int distinctKeys, size_t size = 4096) {
   BenchStore bench;
   if (!bench.store) {
     state.SkipWithError("cannot open the store");
     return;
   }
-  std::string value(4096, 'v');
+  std::string value(size, 'v');
   int i = 0;
   for (auto _ : state) {
-    value[i % value.size()] = static_cast<char>('a' + i % 26);  // each write a different value
+    // Each write a different value, one byte longer or shorter than the last: a value of the same
+    // length is overwritten in place, page by page, which a changed record never is.
+    value.resize(size + i % 2, 'v');
+    value[i % size] = static_cast<char>('a' + i % 26);
     bool ok = bench.store->SetString("key_" + std::to_string(i % distinctKeys), value);
     benchmark::DoNotOptimize(ok);
     ++i;
@@ -56,6 +60,11 @@ void BM_WriteRepeatedKeys(benchmark::State& state) { WriteLoop(state, static_cas
 
 BENCHMARK(BM_WriteDistinctKeys)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteRepeatedKeys)->Arg(1)->Arg(10)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
+
+// One key rewritten with a value of range(0) bytes, as each item event rewrites the player record.
+void BM_WriteLargeValue(benchmark::State& state) { WriteLoop(state, 1, static_cast<size_t>(state.range(0))); }
+BENCHMARK(BM_WriteLargeValue)->Arg(150 << 10)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteLargeValue)->Arg(1536 << 10)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -104,6 +104,7 @@ void Animator::ResetRuntime() {
   match_ = {};
   deltaPosition_ = Vector3::zero;
   deltaRotation_ = Quaternion::identity;
+  rootMotionPending_ = false;
   if (!controller_) return;
   for (const auto& def : controller_->layers) {
     LayerRun run;
@@ -746,6 +747,7 @@ bool Animator::ApplyRootMotion(Vector3 localTravel, float yaw) {
   deltaRotation_ = Quaternion::AngleAxis(yaw, Vector3::up);
   rootPosition_ = tr->position() + deltaPosition_;
   rootRotation_ = tr->rotation() * deltaRotation_;
+  rootMotionPending_ = localTravel != Vector3::zero || yaw != 0;
 
   std::vector<Ref<Behaviour>> handlers;
   for (const auto& c : gameObject()->components())
@@ -759,7 +761,16 @@ bool Animator::ApplyRootMotion(Vector3 localTravel, float yaw) {
     }
     return true;
   }
-  if (applyRootMotion_ && (localTravel != Vector3::zero || yaw != 0)) tr->SetPositionAndRotation(rootPosition_, rootRotation_);
+  if (applyRootMotion_) ApplyBuiltinRootMotion();
+  return true;
+}
+
+bool Animator::ApplyBuiltinRootMotion() {
+  if (!rootMotionPending_) return false;
+  rootMotionPending_ = false;
+  // From where the object is now, so a handler may move it before or after.
+  Transform* tr = transform();
+  tr->SetPositionAndRotation(tr->position() + deltaPosition_, tr->rotation() * deltaRotation_);
   return true;
 }
 

@@ -128,6 +128,11 @@ class Animator : public ToggleableComponent {
   /// Where root motion puts the object after the last evaluation.
   Vector3 rootPosition() const { return rootPosition_; }
   Quaternion rootRotation() const { return rootRotation_; }
+  /// Moves the object by this evaluation's deltaPosition and deltaRotation, as the animator does itself
+  /// when no behaviour takes over; for OnAnimatorMove handlers that want the clip's motion after all.
+  /// Works whether or not applyRootMotion is set; a rigid body on the object follows the move. Each
+  /// evaluation's motion is applied at most once: false when there is none left to apply.
+  bool ApplyBuiltinRootMotion();
   /// World position of the hips (the object's position without a humanoid skeleton).
   Vector3 bodyPosition() const;
   /// Whether a humanoid skeleton (at least the hips) was found under the object.
@@ -254,6 +259,8 @@ class Animator : public ToggleableComponent {
 
   Vector3 deltaPosition_;
   Quaternion deltaRotation_;
+  /// Whether the last evaluation's root motion is still to be applied.
+  bool rootMotionPending_ = false;
   Vector3 rootPosition_;
   Quaternion rootRotation_;
   MatchState match_;

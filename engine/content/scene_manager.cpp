@@ -24,7 +24,7 @@ std::string PathOf(const std::string& name) { return "Scenes/" + name; }
 void UnloadNow(Scene scene) {
   World& world = World::Current();
   // Objects first, so listeners still see the scene's name; then the scene itself.
-  for (GameObject* root : scene.GetRootGameObjects()) Object::DestroyImmediate(root);
+  world.DestroySceneObjects(scene);
   Events().unloaded.Invoke(scene);
   world.UnloadScene(scene);
 }

@@ -42,6 +42,8 @@ class Component : public Object {
   virtual void OnDestroy() {}
   /// Called on the component and every descendant's components when an ancestor changes.
   virtual void OnTransformParentChanged() {}
+  /// Called on an active object's enabled components when a direct child is added, moved away or destroyed.
+  virtual void OnTransformChildrenChanged() {}
 
   /// Own enabled flag; components without one are always enabled.
   bool enabledSelf() const { return enabled_; }

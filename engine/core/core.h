@@ -11,4 +11,5 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/wall_clock.h"
 #include "engine/core/world.h"

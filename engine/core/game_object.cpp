@@ -26,6 +26,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent, bool active)
     world.AddRoot(go, world.activeScene_);
   }
   go->RefreshActive();
+  if (parent) parent->NotifyChildrenChanged();
   return go;
 }
 

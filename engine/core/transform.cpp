@@ -217,6 +217,19 @@ void Transform::VisitDepthFirst(const std::function<void(Transform*)>& visit, bo
 
 void Transform::RemoveChild(Transform* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+  // A parent going down itself takes its children with it and needs no notice.
+  if (!gameObject()->destroyed_) NotifyChildrenChanged();
+}
+
+void Transform::NotifyChildrenChanged() {
+  GameObject* go = gameObject();
+  if (!go->activeInHierarchy()) return;
+  Ref<GameObject> alive(go);
+  // A callback may add or destroy components; walk by index and stop if the object goes.
+  for (size_t i = 0; alive && i < go->components().size(); ++i) {
+    Component* c = go->components()[i].get();
+    if (c->isActiveAndEnabled()) c->OnTransformChildrenChanged();
+  }
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -231,8 +244,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 ws = lossyScale();
   int sceneHandle = gameObject()->scene().handle;
 
+  Ref<Transform> oldParent(parent_);
   if (parent_) {
-    parent_->RemoveChild(this);
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   } else {
     world.RemoveRoot(gameObject());
   }
@@ -260,11 +275,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   MarkDirty();
 
   Ref<Transform> self(this);
+  Ref<Transform> newParent(parent);
   VisitDepthFirst([](Transform* t) {
     for (size_t i = 0; i < t->gameObject()->components().size(); ++i)
       t->gameObject()->components()[i]->OnTransformParentChanged();
   });
   if (self) gameObject()->RefreshActive();
+  if (Transform* p = oldParent.Get()) p->NotifyChildrenChanged();
+  if (Transform* p = newParent.Get()) p->NotifyChildrenChanged();
 }
 
 }  // namespace engine

@@ -89,7 +89,10 @@ class Transform final : public Component {
   friend class World;
   Transform() = default;
   void MarkDirty();
+  // Drops a child that is being destroyed and tells this object's components.
   void RemoveChild(Transform* child);
+  // OnTransformChildrenChanged on this object's active and enabled components.
+  void NotifyChildrenChanged();
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

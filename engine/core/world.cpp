@@ -17,6 +17,7 @@ World::World() : previous_(current_) {
 
 World::~World() {
   // Objects go first so components can still reach their modules while tearing down.
+  quitting_ = true;
   for (auto& s : scenes_) {
     std::vector<GameObject*> roots = s->roots;
     for (GameObject* root : roots) Object::DestroyImmediate(root);
@@ -56,10 +57,8 @@ void World::UnloadScene(Scene scene) {
     Log::Error("the scene of kept objects cannot be unloaded");
     return;
   }
-  SceneData* data = FindSceneData(scene.handle);
-  if (!data) return;
-  std::vector<GameObject*> roots = data->roots;
-  for (GameObject* root : roots) Object::DestroyImmediate(root);
+  if (!FindSceneData(scene.handle)) return;
+  DestroySceneObjects(scene);
   scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
                                [&](const auto& s) { return s->handle == scene.handle; }),
                 scenes_.end());
@@ -68,6 +67,16 @@ void World::UnloadScene(Scene scene) {
     for (const auto& s : scenes_)
       if (s->handle != keptScene_) activeScene_ = s->handle;
   }
+}
+
+void World::DestroySceneObjects(Scene scene) {
+  SceneData* data = FindSceneData(scene.handle);
+  if (!data) return;
+  const DestroyReason saved = destroyReason_;
+  destroyReason_ = DestroyReason::SceneUnload;
+  std::vector<GameObject*> roots = data->roots;
+  for (GameObject* root : roots) Object::DestroyImmediate(root);
+  destroyReason_ = saved;
 }
 
 void World::SetActiveScene(Scene scene) {
@@ -349,6 +358,7 @@ void World::NotifyApplicationFocus(bool focused) {
 }
 
 void World::NotifyApplicationQuit() {
+  quitting_ = true;
   ForEachBehaviour([&](Behaviour* mb) {
     if (mb->isActiveAndEnabled()) mb->OnApplicationQuit();
   });

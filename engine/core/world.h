@@ -23,6 +23,16 @@ enum class FramePhase {
   Count,
 };
 
+/// Why objects are being destroyed, as OnDisable and OnDestroy can read it from World::destroyReason().
+enum class DestroyReason {
+  /// A Destroy or DestroyImmediate call (also a delayed one).
+  Destroy,
+  /// The object's scene is being unloaded.
+  SceneUnload,
+  /// The game is quitting: after NotifyApplicationQuit, and while the world is torn down.
+  ApplicationQuit,
+};
+
 /// Stops the routines a behaviour hosts; installed by the routine runner.
 class RoutineRunner {
  public:
@@ -63,6 +73,8 @@ class World {
   Scene CreateScene(std::string name, std::string path = {}, int buildIndex = -1);
   /// Destroys the scene's objects now and forgets the scene.
   void UnloadScene(Scene scene);
+  /// Destroys the scene's root objects now, as an unload does, and keeps the scene.
+  void DestroySceneObjects(Scene scene);
   Scene activeScene() const { return {activeScene_}; }
   void SetActiveScene(Scene scene);
   /// The scene that holds objects kept across scene loads.
@@ -108,6 +120,11 @@ class World {
   void NotifyApplicationPause(bool paused);
   void NotifyApplicationFocus(bool focused);
   void NotifyApplicationQuit();
+  /// Whether NotifyApplicationQuit has run (or the world is being torn down).
+  bool isQuitting() const { return quitting_; }
+  /// Why the destruction now running happens, so OnDestroy can skip saving or spawning during
+  /// unloads and quitting; Destroy outside any destruction.
+  DestroyReason destroyReason() const { return quitting_ ? DestroyReason::ApplicationQuit : destroyReason_; }
 
   /// Objects waiting for deferred destruction.
   int pendingDestroyCount() const { return static_cast<int>(pendingDestroy_.size()); }
@@ -169,6 +186,8 @@ class World {
   int nextHookId_ = 1;
 
   TimeState time_;
+  DestroyReason destroyReason_ = DestroyReason::Destroy;
+  bool quitting_ = false;
   RoutineRunner* routineRunner_ = nullptr;
   std::unordered_map<std::type_index, void*> modules_;
   std::vector<std::unique_ptr<WorldModule>> moduleOrder_;

@@ -67,6 +67,7 @@ struct InputState {
 
   bool simulateMouse = true;
   bool multiTouch = true;
+  bool touchSupported = true;
   std::unordered_set<std::string> reported;  // names already logged as unknown
 };
 
@@ -393,6 +394,8 @@ bool Input::simulateMouseWithTouches() { return State().simulateMouse; }
 void Input::SetSimulateMouseWithTouches(bool on) { State().simulateMouse = on; }
 bool Input::multiTouchEnabled() { return State().multiTouch; }
 void Input::SetMultiTouchEnabled(bool on) { State().multiTouch = on; }
+bool Input::touchSupported() { return State().touchSupported; }
+void Input::SetTouchSupported(bool supported) { State().touchSupported = supported; }
 
 float Input::GetAxis(std::string_view name) { return Axis(name, false); }
 float Input::GetAxisRaw(std::string_view name) { return Axis(name, true); }

@@ -50,6 +50,11 @@ class Input {
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool on);
 
+  /// Whether the device reports touches; true by default, as the game runs as a phone (headless too).
+  static bool touchSupported();
+  /// Tests and desktop runs say there is no touch screen.
+  static void SetTouchSupported(bool supported);
+
   /// Smoothed axis: "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel".
   /// An unknown name logs an error once and reads 0.
   static float GetAxis(std::string_view name);

@@ -37,6 +37,8 @@ struct Bounds {
     return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y && point.z >= lo.z &&
            point.z <= hi.z;
   }
+  /// The point of the box nearest to `point`: the point itself when inside, else clamped to the surface.
+  constexpr Vector3 ClosestPoint(Vector3 point) const { return Vector3::Min(Vector3::Max(point, min()), max()); }
 };
 
 /// Box around a box carried through an affine matrix (rotated boxes grow to stay axis-aligned).

@@ -10,6 +10,7 @@
 #include "engine/math/vector.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/constant_force.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"

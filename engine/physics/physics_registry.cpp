@@ -242,6 +242,7 @@ void RegisterPhysicsTypes() {
     TypeRegistry::Register<FixedJoint>("FixedJoint", [](TypeBuilder<FixedJoint>& t) { t.Base<Joint>(); });
     TypeRegistry::Register<HingeJoint>("HingeJoint");
     TypeRegistry::Register<SpringJoint>("SpringJoint");
+    TypeRegistry::Register<ConstantForce>("ConstantForce");
   });
 }
 

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -20,12 +22,24 @@ namespace engine {
 namespace {
 
 // The value column has no declared type, so each value keeps the storage class it was bound with.
+// A rowid table with an index on the key: a seek compares only keys, where a table keyed by its
+// text (WITHOUT ROWID) reads every big value it passes whole, overflow pages and all.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs ("
     "  key TEXT PRIMARY KEY NOT NULL,"
     "  type INTEGER NOT NULL,"
     "  value"
-    ") WITHOUT ROWID";
+    ")";
+
+// Moves the rows of an older file's table keyed by its text into the current layout, in one
+// transaction, so a kill part way leaves the old table as it was.
+constexpr const char* kMigrateKeyedTable =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE prefs_new (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+    "INSERT INTO prefs_new (key, type, value) SELECT key, type, value FROM prefs;"
+    "DROP TABLE prefs;"
+    "ALTER TABLE prefs_new RENAME TO prefs;"
+    "COMMIT";
 
 // Resets and unbinds a cached statement when the scope ends, whatever the outcome.
 struct StatementReset {
@@ -239,7 +253,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Connect(const std::string& pat
   if (int rc = Query(db, "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_info('prefs')", &columns, text);
       rc != SQLITE_OK)
     return fail(rc, text);
-  if (columns.empty()) {
+  const bool fresh = columns.empty();
+  if (fresh) {
     if (int rc = Query(db, "SELECT count(*) FROM sqlite_schema", &objects, text); rc != SQLITE_OK) return fail(rc, text);
     if (objects != "0") return fail(SQLITE_NOTADB, "it holds other data and no preferences table");
     // A new empty file: created below, or, read-only, nothing saved to read.
@@ -254,13 +269,31 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Connect(const std::string& pat
   // stays consistent either way. FULL would fsync every set, which is far too slow per frame.
   if (!readOnly) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Large pages keep a big value's overflow chain short: fewer pages to write, free and log.
+    // Only a file with nothing in it yet takes a new page size; WAL mode fixes it from here on.
+    if (fresh) {
+      const std::string sql = fmt::format("PRAGMA page_size={}", kNewPageSize);
+      if (int rc = Query(db, sql.c_str(), nullptr, text); rc != SQLITE_OK) return fail(rc, text);
+    }
     std::string mode;
     if (int rc = Query(db, "PRAGMA journal_mode=WAL", &mode, text); rc != SQLITE_OK) return fail(rc, text);
     if (mode != "wal") Log::Warning("Preferences: '{}' is not in WAL mode (got '{}')", path, mode);
     for (const char* sql : {"PRAGMA synchronous=NORMAL", kSchema})
       if (int rc = Query(db, sql, nullptr, text); rc != SQLITE_OK) return fail(rc, text);
+    std::string keyed;
+    if (int rc = Query(db, "SELECT 1 FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs' AND wr = 1", &keyed, text);
+        rc != SQLITE_OK)
+      return fail(rc, text);
+    if (!keyed.empty()) {
+      if (int rc = Query(db, kMigrateKeyedTable, nullptr, text); rc != SQLITE_OK) {
+        std::string ignored;
+        Query(db, "ROLLBACK", nullptr, ignored);
+        return fail(rc, "updating its table: " + text);
+      }
+    }
   }
   if (!store->Prepare(text)) return fail(SQLITE_ERROR, text);
+  if (!readOnly && !store->StartCheckpointer(text)) return fail(SQLITE_ERROR, text);
   fault = Fault::None;
   return store;
 }
@@ -329,6 +362,8 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, bool readOnly)
     : path_(std::move(path)), db_(db), readOnly_(readOnly) {}
 
 PreferenceStore::~PreferenceStore() {
+  // The thread's connection closes first, so this one is the last and folds the whole log.
+  checkpointer_.reset();
   for (sqlite3_stmt* s : {getStmt_, upsertStmt_, hasStmt_, deleteStmt_, deleteAllStmt_}) sqlite3_finalize(s);
   sqlite3_close(db_);
 }
@@ -350,6 +385,58 @@ bool PreferenceStore::Prepare(std::string& why) {
     }
   }
   return true;
+}
+
+bool PreferenceStore::StartCheckpointer(std::string& why) {
+  std::string pageSize;
+  if (Query(db_, "PRAGMA page_size", &pageSize, why) != SQLITE_OK) return false;
+  pageSize_ = std::max(512, std::atoi(pageSize.c_str()));
+  // Room for the old and the new chain of the largest value, so freeing the old one reads no page
+  // back from the log. The cache only grows as far as the file does.
+  std::string sizeLimit = fmt::format("PRAGMA journal_size_limit={}", 2 * kCheckpointBytes);
+  // This SQLite zeroes every freed page by default, and so logs each big value twice: once as
+  // the new chain, once as the zeroed old one. FAST clears only what costs no extra writes.
+  for (const char* sql : {"PRAGMA secure_delete=FAST", "PRAGMA cache_size=-16384", sizeLimit.c_str()})
+    if (Query(db_, sql, nullptr, why) != SQLITE_OK) return false;
+
+  std::string threadWhy;
+  checkpointer_ = WalCheckpointer::Start(path_, threadWhy);
+  if (!checkpointer_) {
+    // Still durable, only slower: the writes run the checkpoints themselves.
+    Log::Warning("Preferences: no background checkpoints for '{}' ({}); writes will run them", path_, threadWhy);
+    sqlite3_wal_autocheckpoint(db_, static_cast<int>(kCheckpointBytes / pageSize_));
+    return true;
+  }
+  // Replaces the automatic checkpoint: commits only report how long the log has grown.
+  sqlite3_wal_hook(
+      db_,
+      [](void* self, sqlite3*, const char*, int frames) {
+        static_cast<PreferenceStore*>(self)->logFrames_ = frames;
+        return SQLITE_OK;
+      },
+      this);
+  return true;
+}
+
+// Runs under mutex_ after each committed write.
+void PreferenceStore::AfterCommit() {
+  if (!checkpointer_) return;
+  const int64_t logBytes = int64_t{logFrames_} * pageSize_;
+  if (logBytes < kCheckpointBytes) return;
+  if (logBytes < kLogLimitBytes) {
+    checkpointer_->Request();
+    return;
+  }
+  // Writes outran the thread. Once it is done, fold the rest here and start the log over.
+  auto hold = checkpointer_->HoldOff();
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+    Log::Error("Preferences: folding the log of '{}' failed: {}", path_, sqlite3_errmsg(db_));
+  logFrames_ = 0;
+}
+
+WalCheckpointer::Stats PreferenceStore::Checkpoints() {
+  return checkpointer_ ? checkpointer_->Counts() : WalCheckpointer::Stats{};
 }
 
 void PreferenceStore::LogFailure(const char* what, std::string_view key) {
@@ -406,6 +493,7 @@ bool PreferenceStore::Upsert(std::string_view key, ValueType type, Bind&& bindVa
       LogFailure("writing", key);
       return false;
     }
+    AfterCommit();
   }
   Notify(key);
   return true;
@@ -442,6 +530,7 @@ bool PreferenceStore::RunWrite(sqlite3_stmt* stmt, std::string_view key, const c
       LogFailure(what, key);
       return false;
     }
+    AfterCommit();
   }
   Notify(key);
   return true;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "engine/prefs/wal_checkpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -62,6 +65,16 @@ class PreferenceStore {
   const std::string& Path() const { return path_; }
   /// True when nothing set is kept: the file or its folder cannot be written.
   bool IsReadOnly() const { return readOnly_; }
+  /// What the background fold of the write-ahead log has done (all zero when there is none).
+  WalCheckpointer::Stats Checkpoints();
+
+  /// The page size of files this store creates; an existing file keeps its own.
+  static constexpr int kNewPageSize = 16384;
+  /// Log size past which a write asks the background thread for a checkpoint.
+  static constexpr int64_t kCheckpointBytes = 4 << 20;
+  /// Log size past which a write waits for a checkpoint of its own, which bounds the log when
+  /// writes come faster than the background thread can fold them.
+  static constexpr int64_t kLogLimitBytes = 64 << 20;
 
  private:
   enum class ValueType : int { Int = 1, Float = 2, String = 3 };
@@ -76,6 +89,8 @@ class PreferenceStore {
   template <class Bind>
   bool Upsert(std::string_view key, ValueType type, Bind&& bindValue);
   bool RunWrite(sqlite3_stmt* stmt, std::string_view key, const char* what);
+  bool StartCheckpointer(std::string& why);
+  void AfterCommit();
   void Notify(std::string_view key);
   void LogFailure(const char* what, std::string_view key);
 
@@ -87,6 +102,10 @@ class PreferenceStore {
   sqlite3_stmt* hasStmt_ = nullptr;
   sqlite3_stmt* deleteStmt_ = nullptr;
   sqlite3_stmt* deleteAllStmt_ = nullptr;
+  /// Frames in the log after the last commit, as the log hook reports them.
+  int logFrames_ = 0;
+  int64_t pageSize_ = 4096;
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::mutex mutex_;
   std::function<void(std::string_view)> observer_;
 };

@@ -60,10 +60,10 @@ T* ConvertObject(Object* obj) {
   return nullptr;
 }
 
-/// Points `ref` at the copy of its target when the mapper knows the target.
+/// Points `ref` at the copy of its target when the mapper knows the target. Empty handles are
+/// offered too, so a mapper sees every handle of a value in field order.
 template <class T>
 void RemapRef(Ref<T>& ref, const RefMapper& mapper) {
-  if (ref.id().index == 0) return;
   ObjectId moved;
   if (mapper.MapId(ref.id(), moved)) {
     ref = RefFromId<T>(moved);

@@ -7,6 +7,11 @@
 
 namespace engine {
 
+void LineRenderer::Awake() {
+  if (!materialAsset_.empty())
+    if (std::shared_ptr<Material> m = materialAsset_.Get()) SetSharedMaterial(std::move(m));
+}
+
 void LineRenderer::SetPositionCount(int count) { positions_.resize(static_cast<size_t>(std::max(count, 0))); }
 
 Vector3 LineRenderer::GetPosition(int index) const {

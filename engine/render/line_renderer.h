@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/math/color.h"
+#include "engine/reflect/asset_ref.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -48,6 +49,11 @@ class LineRenderer : public Renderer {
   /// Box around the points in world space, grown by half the widest width.
   Bounds bounds() const override;
 
+  /// Takes the stored material (a resource path from content) as the first shared material.
+  void Awake() override;
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<LineRenderer>& t);
+
  private:
   std::vector<Vector3> positions_;
   bool useWorldSpace_ = true;
@@ -57,6 +63,7 @@ class LineRenderer : public Renderer {
   float widthMultiplier_ = 1.0f;
   Color startColor_ = Color::white;
   Color endColor_ = Color::white;
+  AssetRef<Material> materialAsset_;
 };
 
 }  // namespace engine

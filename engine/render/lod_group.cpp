@@ -15,6 +15,12 @@ float MaxAbs(const Vector3& v) { return std::max({std::abs(v.x), std::abs(v.y), 
 
 }  // namespace
 
+void LODGroup::Awake() {
+  std::vector<LOD> stored = std::move(lods_);
+  lods_.clear();
+  SetLODs(std::move(stored));
+}
+
 bool LODGroup::SetLODs(std::vector<LOD> lods) {
   for (size_t i = 0; i < lods.size(); ++i) {
     const float h = lods[i].screenRelativeTransitionHeight;

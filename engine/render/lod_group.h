@@ -49,6 +49,11 @@ class LODGroup : public ToggleableComponent {
   /// Fraction of the camera's view height the group covers.
   float ScreenRelativeHeight(const Camera& camera) const;
 
+  /// Checks stored levels as SetLODs does; levels that fail are logged and dropped.
+  void Awake() override;
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<LODGroup>& t);
+
  private:
   std::vector<LOD> lods_;
   Vector3 localReferencePoint_;

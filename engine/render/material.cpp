@@ -24,6 +24,25 @@ void Material::SetColor(std::string_view property, Color value) {
   else colors_.emplace(std::string(property), value);
 }
 
+Material::TextureTiling& Material::Tiling(std::string_view property) {
+  const auto it = tilings_.find(property);
+  return it != tilings_.end() ? it->second : tilings_.emplace(std::string(property), TextureTiling{}).first->second;
+}
+
+Vector2 Material::GetTextureOffset(std::string_view property) const {
+  const auto it = tilings_.find(property);
+  return it == tilings_.end() ? TextureTiling{}.offset : it->second.offset;
+}
+
+void Material::SetTextureOffset(std::string_view property, Vector2 offset) { Tiling(property).offset = offset; }
+
+Vector2 Material::GetTextureScale(std::string_view property) const {
+  const auto it = tilings_.find(property);
+  return it == tilings_.end() ? TextureTiling{}.scale : it->second.scale;
+}
+
+void Material::SetTextureScale(std::string_view property, Vector2 scale) { Tiling(property).scale = scale; }
+
 std::shared_ptr<Material> Material::Instantiate() const {
   auto copy = std::make_shared<Material>(*this);
   copy->name = name + " (Instance)";

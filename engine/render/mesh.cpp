@@ -1,5 +1,7 @@
 #include "engine/render/mesh.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -59,6 +61,49 @@ void Mesh::RecalculateBounds() {
     hi = Vector3::Max(hi, v);
   }
   bounds.SetMinMax(lo, hi);
+}
+
+bool Mesh::RecalculateTangents() {
+  const size_t n = vertices.size();
+  if (normals.size() != n || uv.size() != n) {
+    Log::Error("mesh {}: tangents need a normal and a UV per vertex ({} vertices, {} normals, {} UVs)", name, n,
+               normals.size(), uv.size());
+    return false;
+  }
+  std::vector<Vector3> uDir(n), vDir(n);
+  for (int sub = 0; sub < subMeshCount(); ++sub) {
+    const std::vector<int> tris = GetTriangles(sub);
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+      const int a = tris[t], b = tris[t + 1], c = tris[t + 2];
+      const Vector3 e1 = vertices[b] - vertices[a], e2 = vertices[c] - vertices[a];
+      const Vector2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
+      const float det = d1.x * d2.y - d2.x * d1.y;
+      // A triangle whose UVs are collinear says nothing about the directions.
+      if (std::abs(det) < 1e-12f) continue;
+      const float r = 1.0f / det;
+      // Unnormalised, so bigger triangles weigh more.
+      const Vector3 du = (e1 * d2.y - e2 * d1.y) * r;
+      const Vector3 dv = (e2 * d1.x - e1 * d2.x) * r;
+      for (int v : {a, b, c}) {
+        uDir[v] += du;
+        vDir[v] += dv;
+      }
+    }
+  }
+  std::vector<Vector4> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vector3 nrm = normals[i].normalized();
+    Vector3 t = uDir[i] - nrm * Vector3::Dot(nrm, uDir[i]);
+    if (t.sqrMagnitude() < 1e-12f) {
+      // No usable UV direction here: any direction across the surface keeps shading defined.
+      t = Vector3::Cross(nrm, std::abs(nrm.x) < 0.9f ? Vector3::right : Vector3::up);
+    }
+    t.Normalize();
+    const float w = Vector3::Dot(Vector3::Cross(nrm, t), vDir[i]) < 0.0f ? -1.0f : 1.0f;
+    out[i] = Vector4(t, w);
+  }
+  tangents = std::move(out);
+  return true;
 }
 
 }  // namespace engine

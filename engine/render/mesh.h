@@ -37,6 +37,9 @@ class Mesh {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
   std::vector<Vector2> uv;
+  /// Per vertex: the direction of increasing u, perpendicular to the normal, in xyz, and the handedness
+  /// in w (±1), so that the direction of increasing v is Cross(normal, tangent.xyz) * w. Empty for none.
+  std::vector<Vector4> tangents;
   /// One per vertex, or empty for a mesh without a skin.
   std::vector<BoneWeight> boneWeights;
   /// Inverse bind matrix per bone: mesh space to the bone's space in the bind pose.
@@ -56,6 +59,10 @@ class Mesh {
   int triangleCount() const;
   /// Fits bounds to the vertices (a zero box at the origin when there are none).
   void RecalculateBounds();
+  /// Fills tangents from positions, normals and UVs: each triangle's u and v directions are summed at its
+  /// corners, then made perpendicular to the normal. Needs one normal and one UV per vertex; otherwise an
+  /// error is logged, the tangents stay as they were and false is returned.
+  bool RecalculateTangents();
   /// Deep copy.
   std::shared_ptr<Mesh> Clone() const { return std::make_shared<Mesh>(*this); }
 };

@@ -6,6 +6,8 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/lod_group.h"
 #include "engine/render/mesh_asset.h"
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
@@ -45,6 +47,23 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .Field("backgroundColor", &Camera::backgroundColor_);
 }
 
+void LineRenderer::Reflect(TypeBuilder<LineRenderer>& t) {
+  t.Base<Renderer>()
+      .Field("positions", &LineRenderer::positions_)
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace_)
+      .Field("loop", &LineRenderer::loop_)
+      .Field("startWidth", &LineRenderer::startWidth_)
+      .Field("endWidth", &LineRenderer::endWidth_)
+      .Field("widthMultiplier", &LineRenderer::widthMultiplier_)
+      .Field("startColor", &LineRenderer::startColor_)
+      .Field("endColor", &LineRenderer::endColor_)
+      .Field("material", &LineRenderer::materialAsset_);
+}
+
+void LODGroup::Reflect(TypeBuilder<LODGroup>& t) {
+  t.Field("lods", &LODGroup::lods_).Field("localReferencePoint", &LODGroup::localReferencePoint_).Field("size", &LODGroup::size_);
+}
+
 void Light::Reflect(TypeBuilder<Light>& t) {
   t.Field("type", &Light::type_)
       .Field("color", &Light::color_)
@@ -74,10 +93,25 @@ void RegisterRenderTypes() {
     TypeRegistry::RegisterEnum<LightShadows>(
         "LightShadows", {{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}});
 
+    // A material asset is a data asset: { "type": "Material", "data": { "color": [1, 0, 0], ... } }.
+    TypeRegistry::Register<Material>("Material", [](TypeBuilder<Material>& t) {
+      t.Field("name", &Material::name)
+          .Field("color", &Material::color)
+          .Field("mainTexture", &Material::mainTexture)
+          .Field("renderQueue", &Material::renderQueue);
+    });
+    TypeRegistry::Register<LOD>("LOD", [](TypeBuilder<LOD>& t) {
+      t.Field("screenRelativeTransitionHeight", &LOD::screenRelativeTransitionHeight)
+          .Field("fadeTransitionWidth", &LOD::fadeTransitionWidth)
+          .Field("renderers", &LOD::renderers);
+    });
+
     TypeRegistry::Register<Renderer>("Renderer");
     TypeRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     TypeRegistry::Register<MeshFilter>("MeshFilter");
     TypeRegistry::Register<MeshRenderer>("MeshRenderer", [](TypeBuilder<MeshRenderer>& t) { t.Base<Renderer>(); });
+    TypeRegistry::Register<LineRenderer>("LineRenderer");
+    TypeRegistry::Register<LODGroup>("LODGroup");
     TypeRegistry::Register<Camera>("Camera");
     TypeRegistry::Register<Light>("Light");
     RegisterMeshLoader();

@@ -9,8 +9,24 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// The click event of a button: calls stored in content, then code listeners.
-using ButtonClickedEvent = ContentEvent;
+class ButtonClickedEvent : public ContentEvent {
+ public:
+  /// Adds a code listener; `owner` silences it once destroyed. Returns a token for RemoveListener.
+  int AddListener(std::function<void()> fn, const Object* owner = nullptr);
+  bool RemoveListener(int token);
+  /// Removes every code listener (stored calls stay).
+  void RemoveAllListeners();
+
+  /// Stored calls, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<ButtonClickedEvent>& t);
+
+ private:
+  std::vector<int> tokens_;
+};
 
 /// A pressable button; a click (press and release on it) raises onClick.
 class Button : public Selectable, public IPointerClickHandler {

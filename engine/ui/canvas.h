@@ -8,6 +8,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// How a canvas is placed: over the screen, in front of a camera, or as an object in the world.
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
@@ -53,6 +56,8 @@ class Canvas : public ToggleableComponent {
 
   void OnEnable() override;
   void OnDisable() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<Canvas>& t);
 
  private:
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
@@ -91,6 +96,8 @@ class CanvasScaler : public ToggleableComponent {
   float ComputeScaleFactor(Vector2 screenSize, float dpi) const;
   /// Applies the factor for the current screen to the canvas.
   void Apply();
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<CanvasScaler>& t);
 
  private:
   ScaleMode mode_ = ScaleMode::ConstantPixelSize;

@@ -4,6 +4,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 class GameObject;
 
 /// Fades and blocks a whole subtree: its alpha multiplies the children's, and it can stop them
@@ -27,6 +30,8 @@ class CanvasGroup : public ToggleableComponent {
   static bool AllowsInteraction(const GameObject* go);
   /// Product of the alphas of the groups on the object and its ancestors.
   static float EffectiveAlpha(const GameObject* go);
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<CanvasGroup>& t);
 
  private:
   float alpha_ = 1.0f;

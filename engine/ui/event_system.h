@@ -8,6 +8,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// Turns mouse and touches into UI events. Each frame, after the input poll, it hit-tests every
 /// pointer against the raycast-target graphics of all enabled canvases (topmost first) and sends
 /// down, up, click and drag events to the handlers on the hit object or its ancestors.
@@ -40,6 +43,8 @@ class EventSystem : public ToggleableComponent {
 
   void OnEnable() override;
   void OnDisable() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<EventSystem>& t);
 
  private:
   struct PointerState {

@@ -39,8 +39,10 @@ bool EventTrigger::AcceptsEvent(PointerEventKind kind) const {
 
 void EventTrigger::Raise(EventTriggerType type, PointerEventData& e) {
   // Entries may be added by a callback; walk by index.
-  for (size_t i = 0; i < triggers.size(); ++i)
-    if (triggers[i].eventID == type) triggers[i].callback.Invoke(e);
+  for (size_t i = 0; i < triggers.size(); ++i) {
+    if (triggers[i].eventID != type) continue;
+    triggers[i].callback.Invoke(e);
+  }
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <functional>
-#include <vector>
 
+#include "engine/content/content_event.h"
 #include "engine/core/component.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/ui_types.h"
@@ -25,11 +26,13 @@ class EventTrigger : public ToggleableComponent,
   /// One kind of event and the callbacks for it.
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
+    /// Calls stored in content (dynamic ones get the pointer data), then callbacks added by code.
     ContentEventOf<PointerEventData&> callback;
   };
 
-  /// Entries in the order added; several may share a kind.
-  std::vector<Entry> triggers;
+  /// Entries in the order added; several may share a kind. A deque, so an entry added by a
+  /// callback leaves the one being raised in place.
+  std::deque<Entry> triggers;
 
   /// Adds a callback to the entry for the kind (made if missing); returns its token.
   int AddListener(EventTriggerType type, std::function<void(PointerEventData&)> fn);

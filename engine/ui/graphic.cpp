@@ -22,7 +22,12 @@ void Graphic::SetLayoutDirty() {
 
 void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
   sprite_ = std::move(sprite);
+  spriteAsset_ = AssetRef<Sprite>(sprite_, {});
   SetLayoutDirty();
+}
+
+void Image::Awake() {
+  if (!spriteAsset_.empty()) sprite_ = spriteAsset_.Get();
 }
 
 void Image::SetFillAmount(float v) { fillAmount_ = MathF::Clamp01(v); }

@@ -6,11 +6,15 @@
 #include "engine/core/component.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/asset_ref.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 class Camera;
 class Canvas;
@@ -34,6 +38,8 @@ class Graphic : public ToggleableComponent {
 
   void OnEnable() override { SetLayoutDirty(); }
   void OnDisable() override { SetLayoutDirty(); }
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<Graphic>& t);
 
  private:
   Color color_ = Color::white;
@@ -70,8 +76,15 @@ class Image : public Graphic, public ILayoutElement {
   float preferredWidth() const override { return sprite_ ? sprite_->rect.width : 0.0f; }
   float preferredHeight() const override { return sprite_ ? sprite_->rect.height : 0.0f; }
 
+  /// Takes the stored sprite (a resource path from content, or the sprite of the original of a copy).
+  void Awake() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<Image>& t);
+
  private:
   std::shared_ptr<Sprite> sprite_;
+  /// The sprite as stored: loaded by path on Awake, or holding sprite_ so copies share it.
+  AssetRef<Sprite> spriteAsset_;
   Type type_ = Type::Simple;
   FillMethod fillMethod_ = FillMethod::Radial360;
   float fillAmount_ = 1.0f;
@@ -88,6 +101,8 @@ class RawImage : public Graphic {
   /// Part of the texture shown, in 0..1 texture coordinates.
   Rect uvRect() const { return uvRect_; }
   void SetUvRect(Rect r) { uvRect_ = r; }
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<RawImage>& t);
 
  private:
   std::string texture_;

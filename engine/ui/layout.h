@@ -9,6 +9,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// Something that reports the sizes a layout should give its object.
 class ILayoutElement {
  public:
@@ -88,6 +91,8 @@ class LayoutElement : public ToggleableComponent, public ILayoutElement {
 
   void OnEnable() override;
   void OnDisable() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<LayoutElement>& t);
 
  private:
   void Dirty();
@@ -119,6 +124,8 @@ class LayoutGroup : public ToggleableComponent, public ILayoutElement, public IL
 
   void OnEnable() override;
   void OnDisable() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<LayoutGroup>& t);
 
  protected:
   void SetDirty();
@@ -150,6 +157,8 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   bool childForceExpandHeight() const { return childForceExpandHeight_; }
   void SetChildForceExpandWidth(bool v);
   void SetChildForceExpandHeight(bool v);
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<HorizontalOrVerticalLayoutGroup>& t);
 
  protected:
   void CalcAlongAxis(int axis, bool isVertical);
@@ -207,6 +216,8 @@ class GridLayoutGroup : public LayoutGroup {
   void CalculateLayoutInputVertical() override;
   void SetLayoutHorizontal() override { SetCells(); }
   void SetLayoutVertical() override { SetCells(); }
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<GridLayoutGroup>& t);
 
  private:
   void SetCells();
@@ -230,6 +241,8 @@ class ContentSizeFitter : public ToggleableComponent, public ILayoutSelfControll
   void SetLayoutHorizontal() override { Fit(0); }
   void SetLayoutVertical() override { Fit(1); }
   void OnEnable() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<ContentSizeFitter>& t);
 
  private:
   void Fit(int axis);

@@ -7,6 +7,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// An on-screen button: its virtual control reads 1 while a pointer holds it and 0 otherwise.
 class OnScreenButton : public ToggleableComponent, public IPointerDownHandler, public IPointerUpHandler {
  public:
@@ -18,6 +21,8 @@ class OnScreenButton : public ToggleableComponent, public IPointerDownHandler, p
   void OnPointerDown(PointerEventData& eventData) override;
   void OnPointerUp(PointerEventData& eventData) override;
   void OnDisable() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<OnScreenButton>& t);
 
  private:
   void Write(bool pressed);

@@ -7,6 +7,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// An on-screen stick: dragging its knob (this rect) within movementRange writes a -1..1 vector to its
 /// virtual control; letting go puts the knob back and the value to zero. Needs a raycast-target graphic.
 class OnScreenStick : public ToggleableComponent, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
@@ -24,6 +27,8 @@ class OnScreenStick : public ToggleableComponent, public IPointerDownHandler, pu
   void OnDrag(PointerEventData& eventData) override;
   void OnPointerUp(PointerEventData& eventData) override;
   void OnDisable() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<OnScreenStick>& t);
 
  private:
   void Write(Vector2 value);

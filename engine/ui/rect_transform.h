@@ -10,6 +10,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 class Camera;
 class GameObject;
 
@@ -69,6 +72,8 @@ class RectTransform final : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnTransformParentChanged() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<RectTransform>& t);
 
  private:
   Vector2 ReferencePoint() const;

@@ -7,6 +7,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// Scrolls a content rect inside a viewport by dragging; no inertia. Normalized positions go 0..1:
 /// x 0 shows the content's left edge, y 0 its bottom edge (1 its top).
 class ScrollRect : public ToggleableComponent, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
@@ -41,6 +44,8 @@ class ScrollRect : public ToggleableComponent, public IBeginDragHandler, public 
   void OnBeginDrag(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
   void OnEndDrag(PointerEventData& eventData) override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<ScrollRect>& t);
 
  private:
   struct Bounds {

@@ -7,6 +7,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// Base of the controls the player presses: an interactable flag, honoured together with the
 /// CanvasGroups above, and the pressed state.
 class Selectable : public ToggleableComponent, public IPointerDownHandler, public IPointerUpHandler {
@@ -24,6 +27,8 @@ class Selectable : public ToggleableComponent, public IPointerDownHandler, publi
   void OnPointerDown(PointerEventData& eventData) override;
   void OnPointerUp(PointerEventData& eventData) override;
   void OnDisable() override { pressed_ = false; }
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<Selectable>& t);
 
  private:
   bool interactable_ = true;

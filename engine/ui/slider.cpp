@@ -58,6 +58,8 @@ void Slider::Set(float v, bool notify) {
   if (changed && notify) onValueChanged.Invoke(v);
 }
 
+void Slider::Awake() { UpdateVisuals(); }
+
 void Slider::UpdateVisuals() {
   const int a = axis();
   const float t = normalizedValue();

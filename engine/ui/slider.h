@@ -1,11 +1,15 @@
 #pragma once
 
+#include "engine/content/content_event.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_types.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 /// A value between min and max set by pressing or dragging along the rect.
 class Slider : public Selectable, public IDragHandler {
@@ -37,8 +41,12 @@ class Slider : public Selectable, public IDragHandler {
   RectTransform* handleRect() const { return handleRect_.Get(); }
   void SetHandleRect(RectTransform* r);
 
+  /// Places the fill and handle rects for the stored value.
+  void Awake() override;
   void OnPointerDown(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<Slider>& t);
 
  private:
   void Set(float v, bool notify);

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+template <class T>
+class TypeBuilder;
+
 /// Bold and italic of a plain text.
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
@@ -48,6 +51,8 @@ class Text : public Graphic, public ILayoutElement {
   float preferredWidth() const override;
   /// Estimated height of all lines.
   float preferredHeight() const override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<Text>& t);
 
  private:
   std::string text_;
@@ -106,6 +111,8 @@ class RichText : public Graphic, public ILayoutElement {
   static ParsedRichText Parse(std::string_view text, float baseSize, Color baseColor);
   /// Reads "#rgb", "#rgba", "#rrggbb", "#rrggbbaa" or a colour name; false if it is none of those.
   static bool ParseColor(std::string_view value, Color& out);
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<RichText>& t);
 
  private:
   void Reparse() const;

@@ -13,6 +13,14 @@ void Toggle::Set(bool on, bool notify) {
   if (notify) onValueChanged.Invoke(on);
 }
 
+void Toggle::Awake() {
+  if (Graphic* g = graphic_.Get()) g->SetEnabled(isOn_);
+  if (ToggleGroup* g = group_.Get()) {
+    g->Register(this);
+    if (isOn_) g->NotifyToggleOn(this, false);
+  }
+}
+
 void Toggle::SetIsOn(bool on) { Set(on, true); }
 void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
 

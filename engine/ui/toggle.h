@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/content/content_event.h"
 #include "engine/core/component.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/graphic.h"
@@ -9,6 +10,9 @@
 #include "engine/ui/ui_types.h"
 
 namespace engine {
+
+template <class T>
+class TypeBuilder;
 
 class ToggleGroup;
 
@@ -29,8 +33,12 @@ class Toggle : public Selectable, public IPointerClickHandler {
   /// Joins a group (null leaves it); joining while on turns the group's other toggles off.
   void SetGroup(ToggleGroup* g);
 
+  /// Joins the stored group and shows the stored state.
+  void Awake() override;
   void OnPointerClick(PointerEventData& eventData) override;
   void OnDestroy() override;
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<Toggle>& t);
 
  private:
   friend class ToggleGroup;
@@ -52,6 +60,8 @@ class ToggleGroup : public ToggleableComponent {
   /// Turns every other toggle off.
   void NotifyToggleOn(Toggle* toggle, bool notify = true);
   const std::vector<Ref<Toggle>>& toggles() const { return toggles_; }
+  /// Stored fields, for content (see ui_registry.h).
+  static void Reflect(TypeBuilder<ToggleGroup>& t);
 
  private:
   friend class Toggle;

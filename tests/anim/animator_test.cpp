@@ -309,6 +309,79 @@ TEST(AnimatorRootMotionTest, OnAnimatorMoveTakesOverAndStillSeesTheDelta) {
   EXPECT_NEAR(rig.root->transform()->position().z, 0.07f, 1e-4f) << "a disabled handler hands it back";
 }
 
+// A handler that does its own thing, then asks for the animator's motion `applies` times a callback.
+class PartialHandler : public Behaviour {
+ public:
+  void OnAnimatorMove() override {
+    transform()->Translate(extra, Space::World);
+    for (int i = 0; i < applies; ++i) results.push_back(GetComponent<Animator>()->ApplyBuiltinRootMotion());
+  }
+  Vector3 extra;
+  int applies = 1;
+  std::vector<bool> results;
+};
+
+// "Turn": "Bone" travels 1 m along z and turns 90 degrees about y per 1 s loop.
+std::shared_ptr<AnimatorController> Turner() {
+  auto turn = PositionClip("Turn", "Bone", {{0, {0, 1, 0}}, {1, {0, 1, 1}}});
+  turn->curves[0].rotation = {{0, Quaternion::identity}, {1, Quaternion::Euler(0, 90, 0)}};
+  turn->rootMotionBone = "Bone";
+  return Controller(R"({ "layers": [ { "name": "Base", "states": [ { "name": "Turn", "clip": "Turn" } ] } ] })", {{"Turn", turn}});
+}
+
+TEST(AnimatorRootMotionTest, AHandlerCanApplyTheBuiltInMotionItself) {
+  const struct {
+    const char* what;
+    bool applyRootMotion;
+    Vector3 extra;
+    int applies;
+  } cases[] = {
+      {"with applyRootMotion on", true, {}, 1},
+      {"with applyRootMotion off", false, {}, 1},
+      {"after a move of its own", true, {0, 0.5f, 0}, 1},
+      {"asked twice in one callback", true, {}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Reference: the same motion applied by the animator with no handler.
+    World world;
+    Rig plain;
+    plain.animator->SetRuntimeAnimatorController(Turner());
+    plain.animator->SetApplyRootMotion(true);
+    Rig handled;
+    auto* handler = handled.root->AddComponent<PartialHandler>();
+    handler->extra = c.extra;
+    handler->applies = c.applies;
+    handled.animator->SetRuntimeAnimatorController(Turner());
+    handled.animator->SetApplyRootMotion(c.applyRootMotion);
+    for (Rig* r : {&plain, &handled}) r->root->transform()->SetPosition({2, 0, 0});
+    for (int i = 0; i < 5; ++i) {
+      plain.animator->Update(0.1f);
+      handled.animator->Update(0.1f);
+    }
+    const Transform* a = plain.root->transform();
+    const Transform* b = handled.root->transform();
+    EXPECT_GT(a->eulerAngles().y, 40.0f) << "the clip turned the reference";
+    const Vector3 off = b->position() - a->position() - c.extra * 5.0f;
+    EXPECT_NEAR(off.magnitude(), 0, 1e-4f);
+    EXPECT_NEAR(Quaternion::Angle(a->rotation(), b->rotation()), 0, 1e-2f);
+    std::vector<bool> expected;
+    for (int i = 0; i < 5; ++i)
+      for (int k = 0; k < c.applies; ++k) expected.push_back(k == 0);
+    EXPECT_EQ(handler->results, expected) << "each evaluation's motion is applied once";
+  }
+}
+
+TEST(AnimatorRootMotionTest, NothingToApplyOutsideAnEvaluationWithMotion) {
+  World world;
+  Rig rig;
+  EXPECT_FALSE(rig.animator->ApplyBuiltinRootMotion()) << "no controller, no motion";
+  rig.animator->SetRuntimeAnimatorController(TwoStates());
+  rig.animator->Update(0.1f);
+  EXPECT_FALSE(rig.animator->ApplyBuiltinRootMotion()) << "clips without a root bone";
+  EXPECT_EQ(rig.root->transform()->position(), Vector3::zero);
+}
+
 // ------------------------------------------------------------------------------------------------------------
 // Animation events.
 

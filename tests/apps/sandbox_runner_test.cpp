@@ -141,25 +141,7 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
 
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
   engine::test::TempDir data;
-  const std::string deep = std::string(200, '[') + std::string(200, ']');
-  std::string session = data.File("bad_entries.json");
-  std::ofstream(session) << R"({
-    "frames": 160,
-    "events": [
-      {"frame": "ten", "type": "tap", "x": 1, "y": 2},
-      "tap",
-      {"frame": 20, "type": "key", "key": "escape", "unknown": )" + deep + R"(},
-      {"frame": 30, "type": "tap", "x": 540, "y": 960}
-    ],
-    "commands": [
-      "spawn Sword_Small_03",
-      {"frame": "100", "spawn": "Axe_Large_01"},
-      {"frame": 110, "explode": )" + deep + R"(},
-      {"frame": 120, "spawn": "Sword_Small_03"},
-      {"frame": 130, "toPocket": "Sword_Small_03"},
-      {"frame": 150, "show": "pocket"}
-    ]
-  })";
+  const std::string session = std::string(SANDBOX_CONTENT_DIR) + "/Sessions/bad_entries.json";
   RunResult r = Sandbox("--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
                         " --language English --session " + session);
   ASSERT_EQ(r.code, 0) << r.output;

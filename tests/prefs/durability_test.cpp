@@ -31,6 +31,8 @@ enum class Wrote : uint32_t { Key, Counter, Last };
 struct Report {
   uint32_t index;
   Wrote what;
+  /// Whether the store's background checkpoint was running when the set returned.
+  bool checkpointing = false;
 };
 
 uint32_t Checksum(std::string_view text) {
@@ -39,10 +41,11 @@ uint32_t Checksum(std::string_view text) {
   return h;
 }
 
-// "i=<i>;<body>;sum=<checksum of all before ;sum=>", 100 to ~6000 bytes so many values span pages.
-std::string Payload(uint32_t i) {
+// "i=<i>;<body>;sum=<checksum of all before ;sum=>", 100 to ~6000 bytes so many values span pages
+// (or, big, 400 KB to 1.6 MB: a few of them fill the log past where a checkpoint starts).
+std::string Payload(uint32_t i, bool big = false) {
   std::string text = "i=" + std::to_string(i) + ";";
-  size_t length = 100 + (i * 7919u) % 6000u;
+  size_t length = big ? 400000 + (i * 7919u) % 1200000u : 100 + (i * 7919u) % 6000u;
   for (size_t k = 0; k < length; ++k) text += static_cast<char>('a' + (i + k * 31) % 26);
   char sum[16];
   std::snprintf(sum, sizeof sum, "%08x", Checksum(text));
@@ -50,14 +53,14 @@ std::string Payload(uint32_t i) {
 }
 
 // The index a value encodes, or -1 if it is torn (bad checksum or not the value written for it).
-int64_t Decode(const std::string& value) {
+int64_t Decode(const std::string& value, bool big = false) {
   size_t sumAt = value.rfind(";sum=");
   if (value.rfind("i=", 0) != 0 || sumAt == std::string::npos) return -1;
   char sum[16];
   std::snprintf(sum, sizeof sum, "%08x", Checksum(std::string_view(value).substr(0, sumAt)));
   if (value.substr(sumAt + 5) != sum) return -1;
   uint32_t i = static_cast<uint32_t>(std::stoul(value.substr(2)));
-  return value == Payload(i) ? i : -1;
+  return value == Payload(i, big) ? i : -1;
 }
 
 std::string KeyFor(uint32_t i) { return "key_" + std::to_string(i); }
@@ -98,15 +101,29 @@ bool ReadReports(int fd, std::vector<Report>& reports, std::string& pending) {
   return true;
 }
 
+// The child of the second test: one big value rewritten until killed, each set reported.
+[[noreturn]] void RunBigWriter(const std::string& path, int reportFd) {
+  auto store = PreferenceStore::Open(path);
+  if (!store) _exit(2);
+  for (uint32_t i = 0; i < 1000000; ++i) {
+    if (!store->SetString("last", Payload(i, true))) _exit(3);
+    const WalCheckpointer::Stats done = store->Checkpoints();
+    Report r{i, Wrote::Last, done.started > done.finished};
+    if (write(reportFd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(4);
+  }
+  _exit(0);
+}
+
 // Runs one writer, kills it after the delay and returns everything it reported.
-std::vector<Report> WriteAndKill(const std::string& path, std::chrono::microseconds delay) {
+std::vector<Report> WriteAndKill(const std::string& path, std::chrono::microseconds delay,
+                                 void (*writer)(const std::string&, int) = RunWriter) {
   int fds[2];
   if (pipe(fds) != 0) ADD_FAILURE() << "pipe failed";
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    RunWriter(path, fds[1]);
+    writer(path, fds[1]);
   }
   close(fds[1]);
   std::vector<Report> reports;
@@ -180,6 +197,35 @@ TEST(PreferenceDurabilityTest, KilledWriterLosesNoReturnedSetAndTearsNoValue) {
   }
   // The kills must land while writes are going on, or the test proves nothing.
   EXPECT_GT(totalReports, 100u);
+}
+
+// Big values keep the background checkpoint busy, so kills land in the middle of one: the value
+// set last must survive whole, and the file must open as sound.
+TEST(PreferenceDurabilityTest, KillDuringACheckpointKeepsTheLastValueAndASoundFile) {
+  test::TempDir dir;
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayUs(20000, 200000);
+  int killsInACheckpoint = 0;
+
+  for (int run = 0; run < 12; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    std::string path = dir.File("run" + std::to_string(run) + "/prefs.sqlite");
+    std::vector<Report> reports = WriteAndKill(path, std::chrono::microseconds(delayUs(rng)), RunBigWriter);
+    if (reports.empty()) continue;
+    if (reports.back().checkpointing) ++killsInACheckpoint;
+
+    LogCapture cap;
+    auto store = PreferenceStore::Open(path);  // checks the whole file as it opens
+    ASSERT_NE(store, nullptr);
+    const int64_t last = Decode(store->GetString("last"), true);
+    EXPECT_GE(last, 0) << "torn value under 'last'";
+    EXPECT_GE(last, reports.back().index);
+    EXPECT_LE(last, reports.back().index + 1);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+  }
+  EXPECT_GT(killsInACheckpoint, 0) << "no kill landed while a checkpoint ran";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/application.h"
+#include "engine/app/cursor.h"
 #include "engine/app/screen.h"
 #include "engine/content/content.h"
 #include "engine/core/core.h"
@@ -90,6 +91,16 @@ class ProcessStateTest : public ::testing::Test {
            return fmt::format("{} {} {} {} {}", Input::GetKey(KeyCode::Space), InputSystem::source() != nullptr,
                               InputSystem::frame(), OnScreenControls::Read("probe").x, Gamepad::all().size());
          }},
+        {"touch support", [] { Input::SetTouchSupported(false); },
+         [] { return fmt::format("{}", Input::touchSupported()); }},
+        {"cursor",
+         [] {
+           Cursor::SetLockState(CursorLockMode::Confined);
+           Cursor::SetVisible(false);
+         },
+         [] { return fmt::format("{} {}", static_cast<int>(Cursor::lockState()), Cursor::visible()); }},
+        {"wall clock", [] { WallClock::SetFixed({2024, 2, 29, 23, 59, 59, 0, 60}, 5.0); },
+         [] { return fmt::format("{}", WallClock::isFixed()); }},
         {"localization",
          [this] {
            LocalizationSettings::SetContentRoot(dir.Path());

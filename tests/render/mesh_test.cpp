@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -102,6 +105,128 @@ TEST(BoundsTest, EncapsulateGrowsOnlyWhereNeeded) {
   EXPECT_EQ(b.min(), Vector3(-1, -6, -1));
   EXPECT_EQ(b.max(), Vector3(3, 1, 1));
   EXPECT_EQ(b.size(), Vector3(4, 7, 2));
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Tangents.
+
+void ExpectTangent(const Vector4& got, Vector3 xyz, float w) {
+  EXPECT_NEAR(got.x, xyz.x, 1e-5f);
+  EXPECT_NEAR(got.y, xyz.y, 1e-5f);
+  EXPECT_NEAR(got.z, xyz.z, 1e-5f);
+  EXPECT_EQ(got.w, w);
+}
+
+// A unit quad in z = 0 facing -z (towards a camera looking along +z), corners (0,0) (1,0) (0,1) (1,1).
+Mesh Quad(const std::array<Vector2, 4>& uv, Vector3 normal = {0, 0, -1}) {
+  Mesh m;
+  m.name = "quad";
+  m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  m.normals.assign(4, normal.normalized());
+  m.uv.assign(uv.begin(), uv.end());
+  EXPECT_TRUE(m.SetTriangles({0, 2, 1, 2, 3, 1}, 0));
+  return m;
+}
+
+TEST(MeshTangentsTest, QuadTangentsFollowIncreasingUAndCarryHandedness) {
+  const Vector3 x{1, 0, 0};
+  const Vector3 shared = Vector3(3, -1, 0).normalized();
+  const struct {
+    const char* layout;
+    std::array<Vector2, 4> uv;
+    Vector3 normal;
+    std::array<Vector3, 4> tangent;
+    float w;
+  } cases[] = {
+      {"u along x, v along y", {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}}, {0, 0, -1}, {x, x, x, x}, -1},
+      {"tiled twice by three", {{{0, 0}, {2, 0}, {0, 3}, {2, 3}}}, {0, 0, -1}, {x, x, x, x}, -1},
+      {"mirrored in u", {{{1, 0}, {0, 0}, {1, 1}, {0, 1}}}, {0, 0, -1}, {-x, -x, -x, -x}, 1},
+      {"turned a quarter: u along y, v along -x",
+       {{{0, 1}, {0, 0}, {1, 1}, {1, 0}}}, {0, 0, -1}, {{{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}}, -1},
+      {"normal tilted towards x: tangent bent to stay perpendicular",
+       {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}}, {0.6f, 0, -0.8f}, {{{0.8f, 0, 0.6f}, {0.8f, 0, 0.6f}, {0.8f, 0, 0.6f}, {0.8f, 0, 0.6f}}}, -1},
+      // The second triangle's u runs along (2, -1); corners 1 and 2 belong to both and average them.
+      {"shared corners average their triangles", {{{0, 0}, {1, 0}, {0, 1}, {0, 2}}}, {0, 0, -1},
+       {x, shared, shared, Vector3(2, -1, 0).normalized()}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    Mesh m = Quad(c.uv, c.normal);
+    ASSERT_TRUE(m.RecalculateTangents());
+    ASSERT_EQ(m.tangents.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      ExpectTangent(m.tangents[i], c.tangent[i], c.w);
+    }
+  }
+}
+
+TEST(MeshTangentsTest, CubeFacesGetTheirOwnTangentsAndHandedness) {
+  // Per face: normal, the directions u and v grow in, and the handedness that gives.
+  const struct {
+    Vector3 normal, u, v;
+    float w;
+  } faces[] = {
+      {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}, -1},   // front
+      {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}, -1},   // back
+      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, -1},    // right
+      {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}, -1},  // left
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, -1},    // top
+      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 1},    // bottom, laid out mirrored
+  };
+  Mesh cube;
+  cube.name = "cube";
+  std::vector<int> tris;
+  for (const auto& f : faces) {
+    const int base = static_cast<int>(cube.vertices.size());
+    for (int corner = 0; corner < 4; ++corner) {
+      const float s = static_cast<float>(corner & 1), t = static_cast<float>(corner >> 1);
+      cube.vertices.push_back(f.normal * 0.5f + f.u * (s - 0.5f) + f.v * (t - 0.5f));
+      cube.normals.push_back(f.normal);
+      cube.uv.push_back({s, t});
+    }
+    // Clockwise from the front: Cross(b - a, c - a) along the normal.
+    const bool vu = Vector3::Dot(Vector3::Cross(f.v, f.u), f.normal) > 0;
+    for (int i : vu ? std::array{0, 2, 1, 2, 3, 1} : std::array{0, 1, 2, 2, 1, 3}) tris.push_back(base + i);
+  }
+  ASSERT_TRUE(cube.SetTriangles(tris, 0));
+  ASSERT_TRUE(cube.RecalculateTangents());
+  ASSERT_EQ(cube.tangents.size(), 24u);
+  for (size_t i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    const auto& f = faces[i / 4];
+    ExpectTangent(cube.tangents[i], f.u, f.w);
+    const Vector3 t(cube.tangents[i].x, cube.tangents[i].y, cube.tangents[i].z);
+    EXPECT_NEAR(Vector3::Dot(Vector3::Cross(f.normal, t) * cube.tangents[i].w, f.v), 1, 1e-5f)
+        << "the bitangent rebuilt from normal, tangent and w is the v direction";
+  }
+}
+
+TEST(MeshTangentsTest, MissingDataIsRefusedAndFlatUVsStillGiveUsableTangents) {
+  LogCapture cap;
+  Mesh noUV = Quad({{{0, 0}, {1, 0}, {0, 1}, {1, 1}}});
+  noUV.uv.pop_back();
+  noUV.tangents = {Vector4(0, 0, 1, 1)};
+  EXPECT_FALSE(noUV.RecalculateTangents());
+  EXPECT_EQ(noUV.tangents.size(), 1u) << "left as it was";
+  Mesh noNormals = Quad({{{0, 0}, {1, 0}, {0, 1}, {1, 1}}});
+  noNormals.normals.clear();
+  EXPECT_FALSE(noNormals.RecalculateTangents());
+  EXPECT_EQ(cap.Count(LogLevel::Error, "tangents need a normal and a UV per vertex"), 2);
+
+  // Every corner at one UV, and a vertex no triangle uses: any unit tangent across the surface will do.
+  Mesh flat = Quad({{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}});
+  flat.vertices.push_back({5, 5, 0});
+  flat.normals.push_back({0, 1, 0});
+  flat.uv.push_back({0, 0});
+  ASSERT_TRUE(flat.RecalculateTangents());
+  ASSERT_EQ(flat.tangents.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    const Vector3 t(flat.tangents[i].x, flat.tangents[i].y, flat.tangents[i].z);
+    EXPECT_NEAR(t.magnitude(), 1, 1e-5f) << i;
+    EXPECT_NEAR(Vector3::Dot(t, flat.normals[i]), 0, 1e-5f) << i;
+    EXPECT_EQ(std::abs(flat.tangents[i].w), 1) << i;
+  }
 }
 
 }  // namespace
