@@ -863,6 +863,7 @@ bool Animator::FireEvent(const AnimationClip& clip, const AnimationEvent& e) {
       case ArgKind::Float: arg = e.floatParameter; break;
       case ArgKind::String: arg = e.stringParameter; break;
       case ArgKind::Object: arg = static_cast<Object*>(nullptr); break;
+      case ArgKind::Vector2: case ArgKind::Record: break;  // animation events carry neither
     }
     received = true;
     info->Invoke(c, e.functionName, arg);

@@ -13,6 +13,30 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
       .Field("emission", &ParticleSystem::emission_)
       .Field("shape", &ParticleSystem::shape_)
       .Field("collision", &ParticleSystem::collision_);
+  // The main settings and the play state by name (not stored: "main" holds them).
+  auto setting = [&t]<class V>(const char* name, V ParticleMainModule::*m) {
+    t.Property(name, [m](const ParticleSystem& p) { return p.main().*m; }, [m](ParticleSystem& p, const V& v) { p.main().*m = v; });
+  };
+  setting("duration", &ParticleMainModule::duration);
+  setting("loop", &ParticleMainModule::loop);
+  setting("startLifetime", &ParticleMainModule::startLifetime);
+  setting("startSpeed", &ParticleMainModule::startSpeed);
+  setting("startSize", &ParticleMainModule::startSize);
+  setting("startColor", &ParticleMainModule::startColor);
+  setting("gravityModifier", &ParticleMainModule::gravityModifier);
+  setting("maxParticles", &ParticleMainModule::maxParticles);
+  setting("simulationSpace", &ParticleMainModule::simulationSpace);
+  setting("simulationSpeed", &ParticleMainModule::simulationSpeed);
+  setting("playOnAwake", &ParticleMainModule::playOnAwake);
+  setting("stopAction", &ParticleMainModule::stopAction);
+  t.Property("emissionRate", [](const ParticleSystem& p) { return p.emission_.rateOverTime; },
+             [](ParticleSystem& p, float v) { p.emission().rateOverTime = v; })
+      .Property("isPlaying", &ParticleSystem::isPlaying)
+      .Property("isEmitting", &ParticleSystem::isEmitting)
+      .Property("isPaused", &ParticleSystem::isPaused)
+      .Property("isStopped", &ParticleSystem::isStopped)
+      .Property("time", &ParticleSystem::time)
+      .Property("particleCount", &ParticleSystem::particleCount);
 }
 
 void RegisterFxTypes() {

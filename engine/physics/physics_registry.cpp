@@ -9,7 +9,9 @@
 namespace engine {
 
 // Fields are stored under the names of their accessors. Content sets them before the component is
-// enabled, and the simulation builds bodies, shapes and joints from them when it is.
+// enabled, and the simulation builds bodies, shapes and joints from them when it is. Properties of
+// the same names (not stored) go through the accessors, so named sets on a live component reach
+// the simulation.
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
   t.Field("mass", &Rigidbody::mass_)
@@ -24,6 +26,27 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
       .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity_)
       .Field("sleepThreshold", &Rigidbody::sleepThreshold_)
       .Field("solverIterations", &Rigidbody::solverIterations_);
+  using R = Rigidbody;
+  t.Property("mass", &R::mass, &R::SetMass)
+      .Property("drag", &R::drag, &R::SetDrag)
+      .Property("angularDrag", &R::angularDrag, &R::SetAngularDrag)
+      .Property("isKinematic", &R::isKinematic, &R::SetIsKinematic)
+      .Property("useGravity", &R::useGravity, &R::SetUseGravity)
+      .Property("detectCollisions", &R::detectCollisions, &R::SetDetectCollisions)
+      .Property("constraints", &R::constraints, &R::SetConstraints)
+      .Property("collisionDetectionMode", &R::collisionDetectionMode, &R::SetCollisionDetectionMode)
+      .Property("interpolation", &R::interpolation, &R::SetInterpolation)
+      .Property("maxAngularVelocity", &R::maxAngularVelocity, &R::SetMaxAngularVelocity)
+      .Property("sleepThreshold", &R::sleepThreshold, &R::SetSleepThreshold)
+      .Property("solverIterations", &R::solverIterations, &R::SetSolverIterations)
+      .Property("velocity", &R::velocity, &R::SetVelocity)
+      .Property("angularVelocity", &R::angularVelocity, &R::SetAngularVelocity)
+      .Property("position", &R::position, &R::SetPosition)
+      .Property("rotation", &R::rotation, &R::SetRotation)
+      .Property("centerOfMass", &R::centerOfMass, &R::SetCenterOfMass)
+      .Property("worldCenterOfMass", &R::worldCenterOfMass)
+      .Property("inertiaTensor", &R::inertiaTensor)
+      .Property("isSleeping", &R::IsSleeping);
 }
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
@@ -31,14 +54,23 @@ void Collider::Reflect(TypeBuilder<Collider>& t) {
       .Field("material", &Collider::material_)
       .Field("friction", &Collider::friction_)
       .Field("bounciness", &Collider::bounciness_);
+  t.Property("enabled", &Collider::enabled, &Collider::SetEnabled)
+      .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+      .Property("material", &Collider::material, [](Collider& c, const std::string& m) { c.SetMaterial(m); })
+      .Property("friction", &Collider::friction, &Collider::SetFriction)
+      .Property("bounciness", &Collider::bounciness, &Collider::SetBounciness)
+      .Property("attachedRigidbody", [](const Collider& c) { return Ref<Rigidbody>(c.attachedRigidbody()); });
 }
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
   t.Base<Collider>().Field("center", &BoxCollider::center_).Field("size", &BoxCollider::size_);
+  t.Property("center", &BoxCollider::center, &BoxCollider::SetCenter).Property("size", &BoxCollider::size, &BoxCollider::SetSize);
 }
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
   t.Base<Collider>().Field("center", &SphereCollider::center_).Field("radius", &SphereCollider::radius_);
+  t.Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
+      .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
 }
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
@@ -47,6 +79,11 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
       .Field("radius", &CapsuleCollider::radius_)
       .Field("height", &CapsuleCollider::height_)
       .Field("direction", &CapsuleCollider::direction_);
+  using C = CapsuleCollider;
+  t.Property("center", &C::center, &C::SetCenter)
+      .Property("radius", &C::radius, &C::SetRadius)
+      .Property("height", &C::height, &C::SetHeight)
+      .Property("direction", &C::direction, &C::SetDirection);
 }
 
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
@@ -54,6 +91,7 @@ void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
       .Field("vertices", &MeshCollider::vertices_)
       .Field("indices", &MeshCollider::indices_)
       .Field("convex", &MeshCollider::convex_);
+  t.Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex);
 }
 
 void CharacterController::Reflect(TypeBuilder<CharacterController>& t) {
@@ -80,6 +118,20 @@ void Joint::Reflect(TypeBuilder<Joint>& t) {
       .Field("enablePreprocessing", &Joint::enablePreprocessing_)
       .Field("massScale", &Joint::massScale_)
       .Field("connectedMassScale", &Joint::connectedMassScale_);
+  t.Property("connectedBody", [](const Joint& j) { return Ref<Rigidbody>(j.connectedBody()); },
+             [](Joint& j, const Ref<Rigidbody>& body) { j.SetConnectedBody(body.Get()); })
+      .Property("anchor", &Joint::anchor, &Joint::SetAnchor)
+      .Property("connectedAnchor", &Joint::connectedAnchor, &Joint::SetConnectedAnchor)
+      .Property("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor, &Joint::SetAutoConfigureConnectedAnchor)
+      .Property("axis", &Joint::axis, &Joint::SetAxis)
+      .Property("breakForce", &Joint::breakForce, &Joint::SetBreakForce)
+      .Property("breakTorque", &Joint::breakTorque, &Joint::SetBreakTorque)
+      .Property("enableCollision", &Joint::enableCollision, &Joint::SetEnableCollision)
+      .Property("enablePreprocessing", &Joint::enablePreprocessing, &Joint::SetEnablePreprocessing)
+      .Property("massScale", &Joint::massScale, &Joint::SetMassScale)
+      .Property("connectedMassScale", &Joint::connectedMassScale, &Joint::SetConnectedMassScale)
+      .Property("currentForce", &Joint::currentForce)
+      .Property("currentTorque", &Joint::currentTorque);
 }
 
 void CharacterJoint::Reflect(TypeBuilder<CharacterJoint>& t) {

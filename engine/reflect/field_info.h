@@ -1,6 +1,9 @@
 #pragma once
 
 #include <any>
+#include <cmath>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +53,10 @@ class FieldInfo {
   bool stored() const { return stored_; }
   /// Whether values can hold object or component handles.
   bool mayHoldRefs() const { return mayHoldRefs_; }
+  /// Whether it is read and written through accessors (a property) rather than a member.
+  bool isProperty() const { return isProperty_; }
+  /// A property with a getter only.
+  bool readOnly() const { return readOnly_; }
   const FieldOps& ops() const { return *ops_; }
 
  private:
@@ -59,12 +66,62 @@ class FieldInfo {
   std::type_index type_;
   bool mayHoldRefs_;
   bool stored_ = true;
+  bool isProperty_ = false;
+  bool readOnly_ = false;
   std::shared_ptr<const FieldOps> ops_;
 };
 
 namespace detail {
 
-/// Reads `value` as a V: its own type, or a number, text or handle that converts.
+/// A half rounded to the even neighbour (2.5 -> 2, 3.5 -> 4), whatever the rounding mode.
+inline double RoundHalfToEven(double d) {
+  if (!(std::fabs(d) < 4503599627370496.0)) return d;  // >= 2^52 (already whole), inf or NaN
+  const double lo = std::floor(d);
+  const double frac = d - lo;
+  if (frac != 0.5) return frac > 0.5 ? lo + 1.0 : lo;
+  return std::fmod(lo, 2.0) == 0.0 ? lo : lo + 1.0;
+}
+
+/// The number an any holds (bool, the usual integers, float or double) as JSON, or null.
+inline Json NumberOfAny(const std::any& value) {
+  if (auto* p = std::any_cast<bool>(&value)) return *p ? 1 : 0;
+  if (auto* p = std::any_cast<int>(&value)) return *p;
+  if (auto* p = std::any_cast<int64_t>(&value)) return *p;
+  if (auto* p = std::any_cast<unsigned>(&value)) return *p;
+  if (auto* p = std::any_cast<uint64_t>(&value)) return *p;
+  if (auto* p = std::any_cast<float>(&value)) return static_cast<double>(*p);
+  if (auto* p = std::any_cast<double>(&value)) return *p;
+  return nullptr;
+}
+
+/// The object an any holds (a pointer or handle to an object or component), `isObject` false
+/// when it holds none of those.
+inline Object* ObjectOfAny(const std::any& value, bool& isObject) {
+  isObject = true;
+  if (auto* p = std::any_cast<Object*>(&value)) return *p;
+  if (auto* p = std::any_cast<GameObject*>(&value)) return *p;
+  if (auto* p = std::any_cast<Component*>(&value)) return *p;
+  if (auto* p = std::any_cast<Transform*>(&value)) return *p;
+  if (auto* p = std::any_cast<Ref<Object>>(&value)) return p->Get();
+  if (auto* p = std::any_cast<Ref<GameObject>>(&value)) return p->Get();
+  if (auto* p = std::any_cast<Ref<Component>>(&value)) return p->Get();
+  if (auto* p = std::any_cast<Ref<Transform>>(&value)) return p->Get();
+  if (std::any_cast<std::nullptr_t>(&value)) return nullptr;
+  isObject = false;
+  return nullptr;
+}
+
+/// Object type a handle or object pointer points to.
+template <class V> struct HandleTarget {
+  using Type = std::remove_pointer_t<V>;
+};
+template <class T> struct HandleTarget<Ref<T>> {
+  using Type = T;
+};
+
+/// Reads `value` as a V: its own type, or a number, text or handle that converts. Numbers are
+/// coerced: an integer takes a float rounded half to even, a float takes an integer, a bool takes 0
+/// or 1, an enum takes one of its numbers (or names); a value out of the target's range is refused.
 template <class V>
 bool ConvertAny(const std::any& value, V& out) {
   if (const V* exact = std::any_cast<V>(&value)) {
@@ -72,41 +129,51 @@ bool ConvertAny(const std::any& value, V& out) {
     return true;
   }
   if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>) {
-    // A number that the field cannot hold (a fraction or too large for an integer) is refused.
-    auto take = [&](auto n) {
-      if constexpr (std::is_same_v<V, bool>) {
-        out = n != 0;
-        return true;
-      } else {
-        using Target = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
-        Target t{};
-        std::string why;
-        if (!JsonTo(Json(std::conditional_t<std::is_same_v<decltype(n), bool>, int, decltype(n)>(n)), t, why)) return false;
-        out = static_cast<V>(t);
+    if constexpr (std::is_enum_v<V>) {
+      const EnumInfo* info = EnumOf<V>();
+      const std::string* name = std::any_cast<std::string>(&value);
+      const char* const* text = std::any_cast<const char*>(&value);
+      if (name || text) {
+        auto v = info ? info->ValueOf(name ? std::string_view(*name) : std::string_view(*text)) : std::nullopt;
+        if (!v) return false;
+        out = static_cast<V>(*v);
         return true;
       }
-    };
-    if (auto* p = std::any_cast<bool>(&value)) return take(*p);
-    if (auto* p = std::any_cast<int>(&value)) return take(*p);
-    if (auto* p = std::any_cast<int64_t>(&value)) return take(*p);
-    if (auto* p = std::any_cast<unsigned>(&value)) return take(*p);
-    if (auto* p = std::any_cast<float>(&value)) return take(*p);
-    if (auto* p = std::any_cast<double>(&value)) return take(*p);
+    }
+    Json n = NumberOfAny(value);
+    if (n.is_null()) return false;
+    std::string why;
+    if constexpr (std::is_same_v<V, bool>) {
+      if (n != 0 && n != 1) return false;
+      out = n == 1;
+      return true;
+    } else if constexpr (std::is_floating_point_v<V>) {
+      return JsonTo(n, out, why);
+    } else if constexpr (std::is_enum_v<V>) {
+      std::underlying_type_t<V> u{};
+      if (!JsonTo(n, u, why)) return false;  // a fraction is no enum number
+      const EnumInfo* info = EnumOf<V>();
+      // An enum with a name table takes only its named values, as stored text does.
+      if (info && !info->values.empty() && info->NameOf(static_cast<int64_t>(u)).empty()) return false;
+      out = static_cast<V>(u);
+      return true;
+    } else {
+      if (n.is_number_float()) n = RoundHalfToEven(n.get<double>());
+      V t{};
+      if (!JsonTo(n, t, why)) return false;
+      out = t;
+      return true;
+    }
   } else if constexpr (std::is_same_v<V, std::string>) {
     if (auto* p = std::any_cast<const char*>(&value)) return (out = *p), true;
     if (auto* p = std::any_cast<std::string_view>(&value)) return (out = std::string(*p)), true;
-  } else if constexpr (IsRef<V>::value) {
-    using T = typename IsRef<V>::Target;
-    Object* obj = nullptr;
+  } else if constexpr (IsRef<V>::value || (std::is_pointer_v<V> && std::is_base_of_v<Object, std::remove_pointer_t<V>>)) {
+    using T = typename HandleTarget<V>::Type;
     if (auto* p = std::any_cast<T*>(&value)) return (out = V(*p)), true;
-    if (auto* p = std::any_cast<Object*>(&value)) obj = *p;
-    else if (auto* p = std::any_cast<GameObject*>(&value)) obj = *p;
-    else if (auto* p = std::any_cast<Component*>(&value)) obj = *p;
-    else if (auto* p = std::any_cast<Ref<Object>>(&value)) obj = p->Get();
-    else if (auto* p = std::any_cast<Ref<GameObject>>(&value)) obj = p->Get();
-    else if (auto* p = std::any_cast<Ref<Component>>(&value)) obj = p->Get();
-    else if (auto* p = std::any_cast<std::nullptr_t>(&value)) return (out = V()), true;
-    else return false;
+    if (auto* p = std::any_cast<Ref<T>>(&value)) return (out = V(p->Get())), true;
+    bool isObject = false;
+    Object* obj = ObjectOfAny(value, isObject);
+    if (!isObject) return false;
     T* t = ConvertObject<T>(obj);
     if (obj && !t) return false;
     out = V(t);
@@ -155,6 +222,60 @@ class MemberOps final : public FieldOps {
     }
   }
   M C::*member_;
+};
+
+/// Operations on a property of owner `C` with value type `V`, through its getter and setter (none
+/// for a read-only property, whose writes all fail).
+template <class C, class V>
+class PropertyOps final : public FieldOps {
+ public:
+  using Getter = std::function<V(const C&)>;
+  using Setter = std::function<void(C&, const V&)>;
+  PropertyOps(Getter get, Setter set) : get_(std::move(get)), set_(std::move(set)) {}
+
+  std::any Get(const void* obj) const override { return get_(Self(obj)); }
+  bool Set(void* obj, const std::any& value) const override {
+    if (!set_) return false;
+    V v = get_(Self(obj));  // records converted in part keep the rest
+    if (!ConvertAny(value, v)) return false;
+    set_(Self(obj), v);
+    return true;
+  }
+  void Write(const void* obj, Json& out) const override { WriteValue(get_(Self(obj)), out); }
+  bool Read(void* obj, const Json& in, JsonReadContext& ctx) const override {
+    if (!set_) return ctx.Fail("it is read-only");
+    V v = get_(Self(obj));
+    if (!detail::ReadValue(in, v, ctx)) return false;
+    set_(Self(obj), v);
+    return true;
+  }
+  bool ReadValue(const Json& in, std::any& out, JsonReadContext& ctx) const override {
+    V v{};
+    if (!detail::ReadValue(in, v, ctx)) return false;
+    out = std::move(v);
+    return true;
+  }
+  void Assign(void* obj, const std::any& value) const override {
+    if (set_) set_(Self(obj), *std::any_cast<V>(&value));
+  }
+  void Copy(const void* src, void* dst) const override {
+    if (set_) set_(Self(dst), get_(Self(src)));
+  }
+  void Remap(void* obj, const RefMapper& mapper) const override {
+    if (!set_) return;
+    V v = get_(Self(obj));
+    detail::RemapValue(v, mapper);
+    set_(Self(obj), v);
+  }
+  void RemapValue(std::any& value, const RefMapper& mapper) const override {
+    if (V* v = std::any_cast<V>(&value)) detail::RemapValue(*v, mapper);
+  }
+
+ private:
+  static C& Self(void* obj) { return *static_cast<C*>(obj); }
+  static const C& Self(const void* obj) { return *static_cast<const C*>(obj); }
+  Getter get_;
+  Setter set_;
 };
 
 }  // namespace detail

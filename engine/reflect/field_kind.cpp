@@ -1,5 +1,7 @@
 #include "engine/reflect/field_kind.h"
 
+#include <iterator>
+
 #include "engine/reflect/method_info.h"
 
 namespace engine {
@@ -25,6 +27,7 @@ std::string_view FieldKindName(FieldKind kind) {
     case FieldKind::ObjectRef: return "object reference";
     case FieldKind::ComponentRef: return "component reference";
     case FieldKind::Asset: return "asset";
+    case FieldKind::AnyRecord: return "record of any type";
   }
   return "?";
 }
@@ -37,12 +40,16 @@ std::string_view ArgKindName(ArgKind kind) {
     case ArgKind::Float: return "a float";
     case ArgKind::String: return "a string";
     case ArgKind::Object: return "an object";
+    case ArgKind::Vector2: return "a vector2";
+    case ArgKind::Record: return "a record";
   }
   return "?";
 }
 
 ArgKind ArgKindOf(const MethodArg& arg) {
-  static constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Bool, ArgKind::Int, ArgKind::Float, ArgKind::String, ArgKind::Object};
+  static constexpr ArgKind kinds[] = {ArgKind::None,   ArgKind::Bool,   ArgKind::Int,     ArgKind::Float,
+                                      ArgKind::String, ArgKind::Object, ArgKind::Vector2, ArgKind::Record};
+  static_assert(std::size(kinds) == std::variant_size_v<MethodArg>, "one kind per alternative");
   return kinds[arg.index()];
 }
 

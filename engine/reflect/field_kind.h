@@ -25,10 +25,12 @@ enum class FieldKind {
   ObjectRef,
   ComponentRef,
   Asset,
+  /// A record of any registered record type, named in stored text (`RecordValue`).
+  AnyRecord,
 };
 
-/// Kind of the single constant argument a content-callable method takes.
-enum class ArgKind { None, Bool, Int, Float, String, Object };
+/// Kind of the single constant argument a content-callable method takes (stored by number).
+enum class ArgKind { None, Bool, Int, Float, String, Object, Vector2, Record };
 
 /// Lower-case name of a field kind, for messages.
 std::string_view FieldKindName(FieldKind kind);

@@ -11,12 +11,30 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
   return false;
 }
 
-TypeInfo::FieldRef TypeInfo::LocateField(std::string_view name) const {
-  int depth = 0;
-  for (const TypeInfo* t = this; t; t = t->base_, ++depth)
-    for (const FieldInfo& f : t->fields_)
-      if (f.name() == name) return {&f, depth};
+namespace {
+// The entry of a name on the nearest type that has one, `preferProperty` choosing between a member
+// field and a property of the same name there.
+template <class Fields, class Base>
+TypeInfo::FieldRef Locate(const TypeInfo* t, std::string_view name, bool preferProperty, Fields fields, Base base) {
+  for (int depth = 0; t; t = base(t), ++depth) {
+    const FieldInfo* other = nullptr;
+    for (const FieldInfo& f : fields(t)) {
+      if (f.name() != name) continue;
+      if (f.isProperty() == preferProperty) return {&f, depth};
+      if (!other) other = &f;
+    }
+    if (other) return {other, depth};
+  }
   return {};
+}
+}  // namespace
+
+TypeInfo::FieldRef TypeInfo::LocateField(std::string_view name) const {
+  return Locate(this, name, false, [](const TypeInfo* t) -> auto& { return t->fields_; }, [](const TypeInfo* t) { return t->base_; });
+}
+
+TypeInfo::FieldRef TypeInfo::LocateMember(std::string_view name) const {
+  return Locate(this, name, true, [](const TypeInfo* t) -> auto& { return t->fields_; }, [](const TypeInfo* t) { return t->base_; });
 }
 
 void* TypeInfo::Adjust(void* obj, int depth) const {
@@ -25,15 +43,18 @@ void* TypeInfo::Adjust(void* obj, int depth) const {
   return obj;
 }
 
-const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
-  for (const TypeInfo* t = this; t; t = t->base_)
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const { return LocateMethod(name).method; }
+
+TypeInfo::MethodRef TypeInfo::LocateMethod(std::string_view name) const {
+  int depth = 0;
+  for (const TypeInfo* t = this; t; t = t->base_, ++depth)
     for (const MethodInfo& m : t->methods_)
-      if (m.name() == name) return &m;
-  return nullptr;
+      if (m.name() == name) return {&m, depth};
+  return {};
 }
 
 std::any TypeInfo::Get(const void* obj, std::string_view field) const {
-  FieldRef f = LocateField(field);
+  FieldRef f = LocateMember(field);
   if (!f) {
     Log::Error("{} has no field '{}'", name_, field);
     return {};
@@ -42,9 +63,13 @@ std::any TypeInfo::Get(const void* obj, std::string_view field) const {
 }
 
 bool TypeInfo::Set(void* obj, std::string_view field, const std::any& value) const {
-  FieldRef f = LocateField(field);
+  FieldRef f = LocateMember(field);
   if (!f) {
     Log::Error("{} has no field '{}'", name_, field);
+    return false;
+  }
+  if (f.field->readOnly()) {
+    Log::Error("cannot set {}.{}: it is read-only", name_, field);
     return false;
   }
   if (!f.field->ops().Set(Adjust(obj, f.depth), value)) {
@@ -56,20 +81,31 @@ bool TypeInfo::Set(void* obj, std::string_view field, const std::any& value) con
 }
 
 bool TypeInfo::Invoke(void* obj, std::string_view method, const MethodArg& arg) const {
-  int depth = 0;
-  for (const TypeInfo* t = this; t; t = t->base_, ++depth) {
-    for (const MethodInfo& m : t->methods_) {
-      if (m.name() != method) continue;
-      std::string why;
-      if (!m.Call(Adjust(obj, depth), arg, why)) {
-        Log::Error("cannot call {}.{}: {}", name_, method, why);
-        return false;
-      }
-      return true;
-    }
+  MethodRef m = LocateMethod(method);
+  if (!m) {
+    Log::Error("{} has no method '{}'", name_, method);
+    return false;
   }
-  Log::Error("{} has no method '{}'", name_, method);
-  return false;
+  std::string why;
+  if (!m.method->Call(Adjust(obj, m.depth), arg, why)) {
+    Log::Error("cannot call {}.{}: {}", name_, method, why);
+    return false;
+  }
+  return true;
+}
+
+bool TypeInfo::InvokeWith(void* obj, std::string_view method, std::span<const std::any> args) const {
+  MethodRef m = LocateMethod(method);
+  if (!m) {
+    Log::Error("{} has no method '{}'", name_, method);
+    return false;
+  }
+  std::string why;
+  if (!m.method->CallAny(Adjust(obj, m.depth), args, why)) {
+    Log::Error("cannot call {}.{}: {}", name_, method, why);
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -93,6 +129,11 @@ bool TypeInfo::Set(Component* c, std::string_view field, const std::any& value) 
 bool TypeInfo::Invoke(Component* c, std::string_view method, const MethodArg& arg) const {
   void* p = Instance(*this, c);
   return p && Invoke(p, method, arg);
+}
+
+bool TypeInfo::InvokeWith(Component* c, std::string_view method, std::span<const std::any> args) const {
+  void* p = Instance(*this, c);
+  return p && InvokeWith(p, method, args);
 }
 
 void TypeInfo::WriteJson(const void* obj, Json& out) const {

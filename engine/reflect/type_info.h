@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -26,7 +27,7 @@ class TypeInfo {
   bool registered() const { return registered_; }
   std::type_index type() const { return type_; }
   const TypeInfo* base() const { return base_; }
-  /// Own fields in declaration order (base fields live on the base).
+  /// Own fields and properties in declaration order (base ones live on the base).
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const std::vector<MethodInfo>& methods() const { return methods_; }
   /// Whether this type is `other` or derives from it through declared bases.
@@ -38,12 +39,22 @@ class TypeInfo {
     int depth = 0;
     explicit operator bool() const { return field != nullptr; }
   };
+  /// A field by name; where a member field and a property share the name, the member field.
   FieldRef LocateField(std::string_view name) const;
   const FieldInfo* FindField(std::string_view name) const { return LocateField(name).field; }
+  /// What named access (Get, Set) reaches: where a property and a member field share the name, the property.
+  FieldRef LocateMember(std::string_view name) const;
   /// Pointer to the base `depth` steps up.
   void* Adjust(void* obj, int depth) const;
   const void* Adjust(const void* obj, int depth) const { return Adjust(const_cast<void*>(obj), depth); }
   const MethodInfo* FindMethod(std::string_view name) const;
+  /// A method found on this type or a base, with the number of base steps to its owner.
+  struct MethodRef {
+    const MethodInfo* method = nullptr;
+    int depth = 0;
+    explicit operator bool() const { return method != nullptr; }
+  };
+  MethodRef LocateMethod(std::string_view name) const;
 
   /// Calls fn(field, ownerPointer) for every field, base fields first.
   template <class F>
@@ -56,15 +67,20 @@ class TypeInfo {
     ForEachField(const_cast<void*>(obj), [&](const FieldInfo& f, void* p) { fn(f, static_cast<const void*>(p)); });
   }
 
-  /// Value of a named field (of the member's C++ type); empty and logged when there is no such field.
+  /// Value of a named field or property (of its C++ type); empty and logged when there is none.
   std::any Get(const void* obj, std::string_view field) const;
   std::any Get(const Component* c, std::string_view field) const;
-  /// Stores a value into a named field; false and logged when the field is missing or the value does not fit.
+  /// Stores a value into a named field or property (numbers coerced, see ConvertAny); false and
+  /// logged when it is missing, read-only, or the value does not fit.
   bool Set(void* obj, std::string_view field, const std::any& value) const;
   bool Set(Component* c, std::string_view field, const std::any& value) const;
   /// Calls a named method; false and logged when it is missing or the argument kind does not match.
   bool Invoke(void* obj, std::string_view method, const MethodArg& arg = {}) const;
   bool Invoke(Component* c, std::string_view method, const MethodArg& arg = {}) const;
+  /// Calls a named method with one value per parameter, each read as its parameter's type; false
+  /// and logged when it is missing, the count differs or a value does not convert.
+  bool InvokeWith(void* obj, std::string_view method, std::span<const std::any> args) const;
+  bool InvokeWith(Component* c, std::string_view method, std::span<const std::any> args) const;
 
   /// Stored fields as a JSON object, base fields first, in declaration order.
   void WriteJson(const void* obj, Json& out) const;

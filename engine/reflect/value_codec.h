@@ -25,6 +25,7 @@
 #include "engine/reflect/field_kind.h"
 #include "engine/reflect/json_number.h"
 #include "engine/reflect/json_read_context.h"
+#include "engine/reflect/record_value.h"
 #include "engine/reflect/ref_mapper.h"
 
 namespace engine {
@@ -81,6 +82,7 @@ constexpr FieldKind KindOf() {
   else if constexpr (IsRef<V>::value) {
     return std::is_base_of_v<Component, typename IsRef<V>::Target> ? FieldKind::ComponentRef : FieldKind::ObjectRef;
   } else if constexpr (IsAssetRef<V>::value) return FieldKind::Asset;
+  else if constexpr (std::is_same_v<V, RecordValue>) return FieldKind::AnyRecord;
   else {
     static_assert(std::is_class_v<V> && std::is_default_constructible_v<V>, "unsupported field type");
     return FieldKind::Record;
@@ -93,7 +95,7 @@ constexpr bool MayHoldRefs() {
   if constexpr (IsRef<V>::value) return true;
   else if constexpr (IsVector<V>::value) return MayHoldRefs<typename V::value_type>();
   else if constexpr (IsMap<V>::value) return MayHoldRefs<typename V::mapped_type>();
-  else return KindOf<V>() == FieldKind::Record;
+  else return KindOf<V>() == FieldKind::Record || KindOf<V>() == FieldKind::AnyRecord;
 }
 
 template <class V>
@@ -124,6 +126,10 @@ ValueShape ShapeOf() {
 template <class V> void WriteRecord(const V& value, Json& out);
 template <class V> bool ReadRecord(const Json& in, V& value, JsonReadContext& ctx);
 template <class V> void RemapRecord(V& value, const RefMapper& mapper);
+// Records of a type named in the text (record_value.cpp).
+void WriteRecordValue(const RecordValue& value, Json& out);
+bool ReadRecordValue(const Json& in, RecordValue& value, JsonReadContext& ctx);
+void RemapRecordValue(RecordValue& value, const RefMapper& mapper);
 
 // Reads n floats (an array, or an object of one-letter keys that may leave some out); `out` is
 // only written when every number reads.
@@ -257,6 +263,8 @@ void WriteValue(const V& v, Json& out) {
     } else {
       out = "@" + v.path();
     }
+  } else if constexpr (kind == FieldKind::AnyRecord) {
+    WriteRecordValue(v, out);
   } else {
     WriteRecord(v, out);
   }
@@ -347,6 +355,8 @@ bool ReadValue(const Json& in, V& v, JsonReadContext& ctx) {
     if (!path.empty() && path.front() == '@') path.erase(0, 1);
     v.SetPath(std::move(path));
     return true;
+  } else if constexpr (kind == FieldKind::AnyRecord) {
+    return ReadRecordValue(in, v, ctx);
   } else {
     return ReadRecord(in, v, ctx);
   }
@@ -365,6 +375,8 @@ void RemapValue(V& v, const RefMapper& mapper) {
       for (auto& [k, e] : v) RemapValue(e, mapper);
   } else if constexpr (KindOf<V>() == FieldKind::Record) {
     RemapRecord(v, mapper);
+  } else if constexpr (KindOf<V>() == FieldKind::AnyRecord) {
+    RemapRecordValue(v, mapper);
   } else {
     (void)v;
     (void)mapper;

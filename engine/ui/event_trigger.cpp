@@ -41,8 +41,6 @@ void EventTrigger::Raise(EventTriggerType type, PointerEventData& e) {
   // Entries may be added by a callback; walk by index.
   for (size_t i = 0; i < triggers.size(); ++i) {
     if (triggers[i].eventID != type) continue;
-    ContentEvent stored = triggers[i].storedCallback;  // a call may add entries and move this one
-    stored.Invoke();
     triggers[i].callback.Invoke(e);
   }
 }

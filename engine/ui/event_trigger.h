@@ -1,7 +1,7 @@
 #pragma once
 
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include "engine/content/content_event.h"
 #include "engine/core/component.h"
@@ -26,14 +26,13 @@ class EventTrigger : public ToggleableComponent,
   /// One kind of event and the callbacks for it.
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
-    /// Callbacks added by code.
-    UiEvent<PointerEventData&> callback;
-    /// Calls stored in content, run before the code callbacks.
-    ContentEvent storedCallback;
+    /// Calls stored in content (dynamic ones get the pointer data), then callbacks added by code.
+    ContentEventOf<PointerEventData&> callback;
   };
 
-  /// Entries in the order added; several may share a kind.
-  std::vector<Entry> triggers;
+  /// Entries in the order added; several may share a kind. A deque, so an entry added by a
+  /// callback leaves the one being raised in place.
+  std::deque<Entry> triggers;
 
   /// Adds a callback to the entry for the kind (made if missing); returns its token.
   int AddListener(EventTriggerType type, std::function<void(PointerEventData&)> fn);

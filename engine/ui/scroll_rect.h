@@ -18,7 +18,7 @@ class ScrollRect : public ToggleableComponent, public IBeginDragHandler, public 
   enum class MovementType { Unrestricted, Clamped };
 
   /// Raised with the normalized position when dragging or setting it moved the content.
-  UiEvent<Vector2> onValueChanged;
+  ContentEventOf<Vector2> onValueChanged;
 
   RectTransform* content() const { return content_.Get(); }
   void SetContent(RectTransform* r) { content_ = r; }

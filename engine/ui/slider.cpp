@@ -55,10 +55,7 @@ void Slider::Set(float v, bool notify) {
   const bool changed = v != value_;
   value_ = v;
   UpdateVisuals();
-  if (changed && notify) {
-    valueChangedCalls_.Invoke();
-    onValueChanged.Invoke(v);
-  }
+  if (changed && notify) onValueChanged.Invoke(v);
 }
 
 void Slider::Awake() { UpdateVisuals(); }

@@ -16,7 +16,7 @@ class Slider : public Selectable, public IDragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
   /// Raised with the new value when it changes.
-  UiEvent<float> onValueChanged;
+  ContentEventOf<float> onValueChanged;
 
   float minValue() const { return minValue_; }
   float maxValue() const { return maxValue_; }
@@ -59,8 +59,6 @@ class Slider : public Selectable, public IDragHandler {
   bool wholeNumbers_ = false;
   Direction direction_ = Direction::LeftToRight;
   Ref<RectTransform> fillRect_, handleRect_;
-  // Calls stored in content, run before the code listeners when the value changes.
-  ContentEvent valueChangedCalls_;
 };
 
 }  // namespace engine

@@ -10,10 +10,7 @@ void Toggle::Set(bool on, bool notify) {
   if (Graphic* g = graphic_.Get()) g->SetEnabled(on);
   if (on)
     if (ToggleGroup* grp = group_.Get()) grp->NotifyToggleOn(this, notify);
-  if (notify) {
-    valueChangedCalls_.Invoke();
-    onValueChanged.Invoke(on);
-  }
+  if (notify) onValueChanged.Invoke(on);
 }
 
 void Toggle::Awake() {

@@ -20,7 +20,7 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler {
  public:
   /// Raised with the new state when it changes.
-  UiEvent<bool> onValueChanged;
+  ContentEventOf<bool> onValueChanged;
 
   bool isOn() const { return isOn_; }
   /// Changes the state and raises onValueChanged if it changed.
@@ -46,8 +46,6 @@ class Toggle : public Selectable, public IPointerClickHandler {
   bool isOn_ = true;
   Ref<Graphic> graphic_;
   Ref<ToggleGroup> group_;
-  // Calls stored in content, run before the code listeners when the state changes.
-  ContentEvent valueChangedCalls_;
 };
 
 /// Keeps at most one of its toggles on.

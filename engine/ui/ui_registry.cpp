@@ -100,7 +100,7 @@ void Toggle::Reflect(TypeBuilder<Toggle>& t) {
       .Field("isOn", &Toggle::isOn_)
       .Field("graphic", &Toggle::graphic_)
       .Field("group", &Toggle::group_)
-      .Field("onValueChanged", &Toggle::valueChangedCalls_);
+      .Field("onValueChanged", &Toggle::onValueChanged);
 }
 
 void ToggleGroup::Reflect(TypeBuilder<ToggleGroup>& t) { t.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff_); }
@@ -114,7 +114,7 @@ void Slider::Reflect(TypeBuilder<Slider>& t) {
       .Field("direction", &Slider::direction_)
       .Field("fillRect", &Slider::fillRect_)
       .Field("handleRect", &Slider::handleRect_)
-      .Field("onValueChanged", &Slider::valueChangedCalls_);
+      .Field("onValueChanged", &Slider::onValueChanged);
 }
 
 void ScrollRect::Reflect(TypeBuilder<ScrollRect>& t) {
@@ -122,7 +122,8 @@ void ScrollRect::Reflect(TypeBuilder<ScrollRect>& t) {
       .Field("viewport", &ScrollRect::viewport_)
       .Field("horizontal", &ScrollRect::horizontal_)
       .Field("vertical", &ScrollRect::vertical_)
-      .Field("movementType", &ScrollRect::movementType_);
+      .Field("movementType", &ScrollRect::movementType_)
+      .Field("onValueChanged", &ScrollRect::onValueChanged);
 }
 
 void LayoutElement::Reflect(TypeBuilder<LayoutElement>& t) {
@@ -250,7 +251,7 @@ void RegisterUiTypes() {
     });
     TypeRegistry::Register<ButtonClickedEvent>("ButtonClickedEvent");
     TypeRegistry::Register<EventTrigger::Entry>("EventTriggerEntry", [](TypeBuilder<EventTrigger::Entry>& t) {
-      t.Field("eventID", &EventTrigger::Entry::eventID).Field("callback", &EventTrigger::Entry::storedCallback);
+      t.Field("eventID", &EventTrigger::Entry::eventID).Field("callback", &EventTrigger::Entry::callback);
     });
 
     TypeRegistry::Register<RectTransform>("RectTransform");

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/core/event.h"
+#include "engine/content/content_event.h"
 
 namespace engine {
 
@@ -25,22 +25,8 @@ struct RectOffset {
   constexpr int vertical() const { return top + bottom; }
 };
 
-/// A UI callback list (button clicks, value changes): code listeners added and removed at run time.
+/// A UI event (button clicks, value changes): stored content calls, then code listeners.
 template <class... Args>
-class UiEvent {
- public:
-  /// Adds a listener; `owner` silences it once that object is destroyed. Returns a token.
-  int AddListener(std::function<void(Args...)> fn, const Object* owner = nullptr) {
-    return event_.AddListener(std::move(fn), owner);
-  }
-  bool RemoveListener(int token) { return event_.RemoveListener(token); }
-  void RemoveAllListeners() { event_.Clear(); }
-  /// Calls every listener in the order added.
-  void Invoke(Args... args) const { event_.Invoke(args...); }
-  int listenerCount() const { return event_.Count(); }
-
- private:
-  Event<Args...> event_;
-};
+using UiEvent = ContentEventOf<Args...>;
 
 }  // namespace engine

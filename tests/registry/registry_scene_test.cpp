@@ -224,10 +224,10 @@ void ExpectRegistryScene(Scene scene, const std::string& load) {
   auto* trigger = Get<EventTrigger>(scene, "Canvas/Pad");
   ASSERT_EQ(trigger->triggers.size(), 2u) << load;
   f.Add("EventTrigger.triggers[0].eventID", trigger->triggers[0].eventID, EventTriggerType::PointerDown);
-  f.Add("EventTrigger.triggers[0].callback target", trigger->triggers[0].storedCallback.calls.at(0).target.Get(),
+  f.Add("EventTrigger.triggers[0].callback target", trigger->triggers[0].callback.calls.at(0).target.Get(),
         static_cast<Object*>(probe->gameObject()));
   f.Add("EventTrigger.triggers[1].eventID", trigger->triggers[1].eventID, EventTriggerType::EndDrag);
-  f.Add("EventTrigger.triggers[1].callback", trigger->triggers[1].storedCallback.calls.size(), size_t{0});
+  f.Add("EventTrigger.triggers[1].callback", trigger->triggers[1].callback.calls.size(), size_t{0});
 
   GameObject* speakerObject = At(scene, "Speaker");
   f.Add("Speaker.tag", speakerObject->tag(), std::string("Player"));

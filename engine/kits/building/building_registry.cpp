@@ -17,10 +17,15 @@ void BuildingPlacer::Reflect(TypeBuilder<BuildingPlacer>& t) {
       .Field("snapToGrid", &BuildingPlacer::snapToGrid)
       .Field("gridSize", &BuildingPlacer::gridSize)
       .Field("mode", &BuildingPlacer::mode_);
+  t.Property("mode", &BuildingPlacer::mode, &BuildingPlacer::SetMode)
+      .Property("selectedPart", &BuildingPlacer::selectedPart, [](BuildingPlacer& p, const std::string& name) { p.SelectPart(name); })
+      .Property("placedCount", &BuildingPlacer::placedCount);
 }
 
 void MobileBuildControls::Reflect(TypeBuilder<MobileBuildControls>& t) {
   t.Field("visible", &MobileBuildControls::visible_);
+  // Named sets raise onVisibilityChanged like SetVisible.
+  t.Property("visible", &MobileBuildControls::isVisible, &MobileBuildControls::SetVisible);
 }
 
 void RegisterBuildingTypes() {

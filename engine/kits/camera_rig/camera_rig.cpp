@@ -65,6 +65,10 @@ void CameraRig::Reflect(TypeBuilder<CameraRig>& t) {
       .Field("shoulderOffset", &CameraRig::shoulderOffset)
       .Field("verticalArmLength", &CameraRig::verticalArmLength)
       .Field("damping", &CameraRig::damping);
+  // Named sets of the target go through SetFollow, so the next update snaps.
+  t.Property("follow", [](const CameraRig& r) { return Ref<Transform>(r.follow()); },
+             [](CameraRig& r, const Ref<Transform>& target) { r.SetFollow(target.Get()); })
+      .Property("desiredPosition", &CameraRig::DesiredPosition);
 }
 
 void RegisterCameraRigTypes() {
