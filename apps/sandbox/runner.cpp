@@ -17,6 +17,7 @@
 #include "game/boot/game_types.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
+#include "game/equipment/scene_names.h"
 
 namespace sandbox {
 
@@ -161,6 +162,12 @@ int RunGame(const RunnerOptions& options) {
     Log::Error("sandbox: the base scene did not load from {}; nothing to play", contentDir);
     return 1;
   }
+  // A build starts with the base scene and the first level on top of it; the scene loader takes
+  // that level as its current scene without loading it.
+  const std::string firstLevel(game::ToString(game::SceneNames::Level1));
+  if (!SceneManager::LoadScene(firstLevel, LoadSceneMode::Additive).IsValid())
+    Log::Error("sandbox: the first level {} did not load from {}; playing on the base scene alone", firstLevel,
+               contentDir);
 
   Log::Info("sandbox: playing {} ({} frames, seed {}, data in {})", sessionPath, frames, options.seed, dataDir);
   int played = 0;
