@@ -1,5 +1,6 @@
-// Writes the procedural humanoid clips (Idle, Walk, Run, Attack, GetHit, Death, GetUpBack,
-// GetUpFront) for the skeleton of a humanoid model, as <out>/<Name>.clip.json.
+// Writes the procedural humanoid clips for the skeleton of a humanoid model, as <out>/<Name>.clip.json
+// (walking, turning, an attack per weapon, hit reactions, eight deaths, revive, eat, getting up), and
+// the controller that plays them, <out>/Humanoid.controller.json.
 //
 //   clip_gen <Humanoid.gltf> <out folder>
 //
@@ -20,6 +21,8 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/render/gltf_model.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 
@@ -102,7 +105,8 @@ Pose Stride(float phase, float legs, float knee, float arms, float lower, float 
   return p;
 }
 
-Pose Attack(float t) {
+// Attacks play on the upper-body weapon layer: only the spine and what hangs from it matter.
+Pose AttackSteelArms(float t) {
   Pose p;
   Arms(p, 72, 0, 0, 10);
   const float swing = Track({{0, -10}, {0.35f, -170}, {0.5f, -90}, {0.65f, -20}, {1.0f, -10}}, t);
@@ -113,7 +117,74 @@ Pose Attack(float t) {
   return p;
 }
 
-Pose GetHit(float t) {
+// Two punches: right jab, then a left cross.
+Pose AttackHand(float t) {
+  const float right = Track({{0, 0}, {0.15f, 1}, {0.3f, 0}}, t);
+  const float left = Track({{0.3f, 0}, {0.5f, 1}, {0.7f, 0}}, t);
+  const float guard = Bump(t, 0, 0.9f);
+  Pose p;
+  Arms(p, 72, 0, 0, 10);
+  p.turn["RightUpperArm"] = Rx(-(40 * guard + 50 * right)) * Rz(-(72 + 8 * guard + 10 * right));
+  p.turn["RightLowerArm"] = Rx(-(10 + 100 * guard) * (1 - right));
+  p.turn["LeftUpperArm"] = Rx(-(40 * guard + 50 * left)) * Rz(72 + 8 * guard + 10 * left);
+  p.turn["LeftLowerArm"] = Rx(-(10 + 100 * guard) * (1 - left));
+  p.turn["Chest"] = Ry(-20 * right + 20 * left);
+  return p;
+}
+
+// Both arms raised forward to aim; each shot kicks them up and the chest back.
+Pose AttackFireArms(float t) {
+  const float aim = Track({{0, 0}, {0.2f, 1}, {0.8f, 1}, {1.0f, 0}}, t);
+  const float kick = Track({{0.3f, 0}, {0.35f, 1}, {0.55f, 0}}, t);
+  Pose p;
+  Arms(p, 72 + 18 * aim, -80 * aim - 15 * kick, -85 * aim - 15 * kick, 10 + 10 * aim);
+  p.turn["Chest"] = Rx(-8 * kick) * Ry(-15 * aim);
+  p.turn["Head"] = Rx(5 * aim);
+  return p;
+}
+
+// One arm straight forward, a sharp kick up at the shot.
+Pose AttackPistol(float t) {
+  const float aim = Track({{0, 0}, {0.2f, 1}, {0.8f, 1}, {1.0f, 0}}, t);
+  const float kick = Track({{0.35f, 0}, {0.4f, 1}, {0.6f, 0}}, t);
+  Pose p;
+  Arms(p, 72, 0, 0, 10);
+  p.turn["RightUpperArm"] = Rx(-85 * aim - 25 * kick) * Rz(-(72 + 18 * aim));
+  p.turn["RightLowerArm"] = Rx(-10 * (1 - aim) - 15 * kick);
+  p.turn["Chest"] = Ry(-10 * aim) * Rx(-4 * kick);
+  return p;
+}
+
+// The staff arm lifted high, then thrust forward at the cast.
+Pose AttackStaff(float t) {
+  const float lift = Track({{0, 0}, {0.4f, 1}, {0.6f, 0.6f}, {1.0f, 0}}, t);
+  const float thrust = Bump(t, 0.45f, 0.85f);
+  Pose p;
+  Arms(p, 72, 0, 0, 10);
+  p.turn["RightUpperArm"] = Rx(Track({{0, -10}, {0.4f, -165}, {0.65f, -85}, {1.0f, -10}}, t)) * Rz(-80);
+  p.turn["RightLowerArm"] = Rx(-20 * lift);
+  p.turn["LeftUpperArm"] = Rx(-50 * thrust) * Rz(72 - 20 * thrust);
+  p.turn["Spine"] = Rx(-8 * lift + 12 * thrust);
+  p.turn["Head"] = Rx(-10 * lift);
+  return p;
+}
+
+// Bow held out in the left hand; the right hand draws back past the shoulder and looses.
+Pose AttackBow(float t) {
+  const float raise = Track({{0, 0}, {0.2f, 1}, {0.85f, 1}, {1.0f, 0}}, t);
+  const float draw = Track({{0.15f, 0}, {0.55f, 1}, {0.6f, 0.2f}, {0.85f, 0}}, t);
+  Pose p;
+  Arms(p, 72, 0, 0, 10);
+  p.turn["LeftUpperArm"] = Rx(-85 * raise) * Rz(72 + 18 * raise);
+  p.turn["LeftLowerArm"] = Rx(-10 * (1 - raise));
+  p.turn["RightUpperArm"] = Ry(70 * draw) * Rx(-85 * raise) * Rz(-(72 + 18 * raise));
+  p.turn["RightLowerArm"] = Ry(160 * draw) * Rx(-10 * (1 - raise));
+  p.turn["Chest"] = Ry(-25 * raise);
+  return p;
+}
+
+// Knocked back from the front.
+Pose GetHitFront(float t) {
   const float recoil = Track({{0, 0}, {0.12f, 1}, {0.6f, 0}}, t);
   Pose p;
   p.hipsOffset = {0, 0, -0.04f * recoil};
@@ -124,19 +195,87 @@ Pose GetHit(float t) {
   return p;
 }
 
-// Lying on the back: hips turned -90 about x (up to -z), low, a little behind the origin.
+// Struck on the side: the torso twists and bends away, the head snaps round.
+Pose GetHitSide(float t) {
+  const float recoil = Track({{0, 0}, {0.1f, 1}, {0.6f, 0}}, t);
+  Pose p;
+  p.hipsOffset = {0.05f * recoil, -0.02f * recoil, 0};
+  p.turn["Spine"] = Rz(-12 * recoil) * Ry(20 * recoil);
+  p.turn["Chest"] = Ry(15 * recoil);
+  p.turn["Head"] = Ry(30 * recoil) * Rz(-10 * recoil);
+  Arms(p, 72 - 30 * recoil, -10 * recoil, -30 * recoil, 10 + 40 * recoil);
+  return p;
+}
+
+// Lying height of the hips on the ground.
 constexpr float kLieHeight = 0.15f;
 
-Pose Death(float t) {
-  const float fall = Track({{0, 0}, {0.25f, 0.1f}, {1.2f, 1}}, t);
+// A fall to the ground: `lie` turns the hips to lying, `slide` moves them along the ground, `knees`
+// folds the legs on the way, `spin` turns the body about up; limbs flail as it goes.
+Pose Death(float t, float speed, const std::function<Quaternion(float)>& lie, Vector3 slide, float knees, float spin) {
+  const float u = t * speed;
+  const float fall = Track({{0, 0}, {0.25f, 0.1f}, {1.2f, 1}}, u);
   Pose p;
-  p.hipsOffset = {0, -(1 - kLieHeight) * fall, -0.35f * fall};
-  p.turn["Hips"] = Rx(-90 * fall * fall);
-  p.turn["LeftLowerLeg"] = Rx(50 * Bump(t, 0, 0.9f));
-  p.turn["RightLowerLeg"] = Rx(40 * Bump(t, 0.05f, 1.0f));
-  p.turn["Chest"] = Rx(-15 * Bump(t, 0.6f, 1.4f));
-  p.turn["Head"] = Rx(20 * Bump(t, 0.8f, 1.5f));
+  p.hipsOffset = Vector3(slide.x * fall, -(1 - kLieHeight) * fall, slide.z * fall);
+  p.turn["Hips"] = lie(fall * fall) * Ry(spin * fall);
+  p.turn["LeftUpperLeg"] = Rx(-knees * Bump(u, 0, 1.1f));
+  p.turn["RightUpperLeg"] = Rx(-knees * Bump(u, 0, 1.1f));
+  p.turn["LeftLowerLeg"] = Rx(50 * Bump(u, 0, 0.9f) + 1.5f * knees * Bump(u, 0, 1.1f));
+  p.turn["RightLowerLeg"] = Rx(40 * Bump(u, 0.05f, 1.0f) + 1.5f * knees * Bump(u, 0, 1.1f));
+  p.turn["Chest"] = Rx(-15 * Bump(u, 0.6f, 1.4f));
+  p.turn["Head"] = Rx(20 * Bump(u, 0.8f, 1.5f));
   Arms(p, 72 - 40 * fall, -30 * fall, -30 * fall, 20 * (1 - fall) + 5);
+  return p;
+}
+
+Pose DeathBack(float t) { return Death(t, 1, [](float f) { return Rx(-90 * f); }, {0, 0, -0.35f}, 0, 0); }
+Pose DeathFront(float t) { return Death(t, 1, [](float f) { return Rx(90 * f); }, {0, 0, 0.35f}, 0, 0); }
+Pose DeathLeft(float t) { return Death(t, 1.1f, [](float f) { return Rz(90 * f); }, {-0.35f, 0, 0}, 0, 0); }
+Pose DeathRight(float t) { return Death(t, 1.1f, [](float f) { return Rz(-90 * f); }, {0.35f, 0, 0}, 0, 0); }
+// Down on the knees first, then onto the face.
+Pose DeathKnees(float t) {
+  Pose p = Death(t, 0.8f, [](float f) { return Rx(90 * f); }, {0, 0, 0.45f}, 80, 0);
+  p.turn["Spine"] = Rx(25 * Bump(t, 0.2f, 1.6f));
+  return p;
+}
+// Turns half round while falling onto the back.
+Pose DeathSpin(float t) { return Death(t, 0.9f, [](float f) { return Rx(-90 * f); }, {0.2f, 0, -0.3f}, 0, 180); }
+// Blown back hard: a quick fall far behind.
+Pose DeathThrown(float t) {
+  Pose p = Death(t, 1.6f, [](float f) { return Rx(-90 * f); }, {0, 0, -1.1f}, 0, 0);
+  Arms(p, 20, -120 * Bump(t, 0, 1.0f), -120 * Bump(t, 0, 1.0f), 5);
+  return p;
+}
+// Crumples where it stands: legs give way, then it slumps onto the side.
+Pose DeathCrumple(float t) {
+  Pose p = Death(t, 0.9f, [](float f) { return Rz(-80 * f) * Rx(-20 * f); }, {0.1f, 0, -0.1f}, 60, 0);
+  p.turn["Head"] = Rx(35 * Smooth(t / 1.5f));
+  return p;
+}
+
+// Brought back to life: floats up from lying on the back, arms spread, to standing.
+Pose Revive(float t) {
+  const float rise = Track({{0, 0}, {0.3f, 0.05f}, {1.3f, 1}, {1.5f, 1}}, t);
+  const float spread = Bump(t, 0.1f, 1.5f);
+  Pose p;
+  p.hipsOffset = {0, -(1 - kLieHeight) * (1 - rise), -0.35f * (1 - rise)};
+  p.turn["Hips"] = Rx(-90 * (1 - Smooth(t / 1.2f)));
+  p.turn["Chest"] = Rx(-15 * spread);
+  p.turn["Head"] = Rx(-20 * spread);
+  Arms(p, 72 - 60 * spread, 0, 0, 5);
+  return p;
+}
+
+// Eats: the right hand comes up to the mouth twice and the head bends to it.
+Pose Eat(float t) {
+  const float lift = Track({{0, 0}, {0.4f, 1}, {1.6f, 1}, {2.0f, 0}}, t);
+  const float chew = lift * std::abs(std::sin(2 * kPi * t / 0.8f));
+  Pose p;
+  Arms(p, 72, 0, 0, 10);
+  p.turn["RightUpperArm"] = Ry(-25 * lift) * Rx(-45 * lift) * Rz(-(72 + 10 * lift));
+  p.turn["RightLowerArm"] = Ry(-30 * lift) * Rx(-(10 + 135 * lift));
+  p.turn["Neck"] = Rx(10 * lift);
+  p.turn["Head"] = Rx(15 * lift + 5 * chew);
   return p;
 }
 
@@ -172,10 +311,14 @@ Pose GetUpFront(float t) {
   return p;
 }
 
+// Stepping round on the spot; the hips' turn becomes root motion.
+Pose Turn(float t, float degreesPerSecond) {
+  Pose p = Stride(2 * kPi * t, 12, 25, 8, 72, 12, 2, 0.015f);
+  p.turn["Hips"] = Ry(degreesPerSecond * t);
+  return p;
+}
+
 std::vector<ClipDef> Clips() {
-  AnimationEvent hit;
-  hit.time = 0.5f;
-  hit.functionName = "Hit";
   return {
       {"Idle", 2.0f, WrapMode::Loop, false, Idle, {}},
       {"Walk", 1.0f, WrapMode::Loop, true,
@@ -192,9 +335,26 @@ std::vector<ClipDef> Clips() {
          return p;
        },
        {}},
-      {"Attack", 1.0f, WrapMode::Once, false, Attack, {hit}},
-      {"GetHit", 0.6f, WrapMode::Once, false, GetHit, {}},
-      {"Death", 1.5f, WrapMode::Once, false, Death, {}},
+      {"TurnLeft", 1.0f, WrapMode::Loop, true, [](float t) { return Turn(t, -90); }, {}},
+      {"TurnRight", 1.0f, WrapMode::Loop, true, [](float t) { return Turn(t, 90); }, {}},
+      {"AttackHand", 0.9f, WrapMode::Once, false, AttackHand, {}},
+      {"AttackSteelArms", 1.0f, WrapMode::Once, false, AttackSteelArms, {}},
+      {"AttackFireArms", 1.0f, WrapMode::Once, false, AttackFireArms, {}},
+      {"AttackPistol", 1.0f, WrapMode::Once, false, AttackPistol, {}},
+      {"AttackStaff", 1.0f, WrapMode::Once, false, AttackStaff, {}},
+      {"AttackBow", 1.2f, WrapMode::Once, false, AttackBow, {}},
+      {"GetHitFront", 0.6f, WrapMode::Once, false, GetHitFront, {}},
+      {"GetHitSide", 0.6f, WrapMode::Once, false, GetHitSide, {}},
+      {"DeathBack", 1.5f, WrapMode::Once, false, DeathBack, {}},
+      {"DeathFront", 1.5f, WrapMode::Once, false, DeathFront, {}},
+      {"DeathLeft", 1.4f, WrapMode::Once, false, DeathLeft, {}},
+      {"DeathRight", 1.4f, WrapMode::Once, false, DeathRight, {}},
+      {"DeathKnees", 1.9f, WrapMode::Once, false, DeathKnees, {}},
+      {"DeathSpin", 1.7f, WrapMode::Once, false, DeathSpin, {}},
+      {"DeathThrown", 1.0f, WrapMode::Once, false, DeathThrown, {}},
+      {"DeathCrumple", 1.7f, WrapMode::Once, false, DeathCrumple, {}},
+      {"Revive", 1.5f, WrapMode::Once, false, Revive, {}},
+      {"Eat", 2.0f, WrapMode::Once, false, Eat, {}},
       {"GetUpBack", 2.0f, WrapMode::Once, false, GetUpBack, {}},
       {"GetUpFront", 2.0f, WrapMode::Once, false, GetUpFront, {}},
   };
@@ -291,6 +451,129 @@ AnimationClip Build(const Skeleton& s, const ClipDef& def) {
   return clip;
 }
 
+// The controller ------------------------------------------------------------
+
+using OJson = nlohmann::ordered_json;
+
+// Action numbers the driver sends in "TriggerNumber".
+constexpr int kTriggerNone = 0, kTriggerAttack = 4, kTriggerGetHit = 12, kTriggerIdle = 18, kTriggerDeath = 20,
+              kTriggerRevive = 21, kTriggerInstantSwitch = 25, kTriggerEat = 120;
+
+OJson Condition(const char* parameter, const char* mode, int threshold) {
+  return {{"parameter", parameter}, {"mode", mode}, {"threshold", threshold}};
+}
+OJson Fired(int triggerNumber) {
+  return OJson::array({OJson{{"parameter", "Trigger"}, {"mode", "If"}}, Condition("TriggerNumber", "Equals", triggerNumber)});
+}
+OJson FromAny(const std::string& to, double duration, OJson conditions, bool toSelf = false) {
+  OJson t = {{"from", "AnyState"}, {"to", to}, {"duration", duration}};
+  if (toSelf) t["canTransitionToSelf"] = true;
+  t["conditions"] = std::move(conditions);
+  return t;
+}
+OJson AtEnd(const std::string& from, const std::string& to, double exitTime, double duration) {
+  return {{"from", from}, {"to", to}, {"hasExitTime", true}, {"exitTime", exitTime}, {"duration", duration}};
+}
+OJson ClipState(const std::string& name, const std::string& clip, const char* tag) {
+  return {{"name", name}, {"tag", tag}, {"clip", "Animations/" + clip}};
+}
+
+/// The humanoid's controller, as the NPC animation driver drives it: "Trigger" fires the action
+/// "TriggerNumber" picks, "Action" its variant; "Weapon" picks the attack on the upper-body layer;
+/// "Forward" and "Turn" blend the walk.
+OJson Controller() {
+  OJson base = {{"name", "Base Layer"}, {"weight", 1}, {"blending", "Override"}, {"defaultState", "Locomotion"}};
+  OJson states = OJson::array();
+  OJson children = OJson::array();
+  const struct {
+    const char* clip;
+    float turn, forward;
+  } walk[] = {{"Idle", 0, 0}, {"Walk", 0, 1}, {"Run", 0, 6}, {"TurnLeft", -1, 0}, {"TurnRight", 1, 0}};
+  for (const auto& c : walk)
+    children.push_back({{"clip", std::string("Animations/") + c.clip}, {"position", {c.turn, c.forward}}});
+  states.push_back({{"name", "Locomotion"},
+                    {"tag", "Move"},
+                    {"blendTree", {{"type", "2D"}, {"parameterX", "Turn"}, {"parameterY", "Forward"}, {"children", children}}}});
+  const char* hits[] = {"GetHitFront", "GetHitSide"};
+  for (int a = 1; a <= 2; ++a) states.push_back(ClipState("GetHit" + std::to_string(a), hits[a - 1], "Hit"));
+  // "Dead" is death 0, also played directly for an NPC restored dead.
+  const char* deaths[] = {"DeathBack", "DeathFront", "DeathLeft", "DeathRight", "DeathKnees", "DeathSpin", "DeathThrown", "DeathCrumple"};
+  for (int a = 0; a < 8; ++a) states.push_back(ClipState(a == 0 ? "Dead" : "Death" + std::to_string(a), deaths[a], "Dead"));
+  states.push_back(ClipState("Revive", "Revive", "GetUp"));
+  states.push_back(ClipState("Eat", "Eat", "Eat"));
+  states.push_back(ClipState("GetUpBack", "GetUpBack", "GetUp"));
+  states.push_back(ClipState("GetUpFront", "GetUpFront", "GetUp"));
+  base["states"] = states;
+
+  OJson moves = OJson::array();
+  moves.push_back(FromAny("Locomotion", 0.2, Fired(kTriggerNone)));
+  moves.push_back(FromAny("Locomotion", 0.2, Fired(kTriggerIdle)));
+  for (int a = 1; a <= 2; ++a) {
+    OJson c = Fired(kTriggerGetHit);
+    c.push_back(Condition("Action", "Equals", a));
+    moves.push_back(FromAny("GetHit" + std::to_string(a), 0.05, c, true));
+  }
+  for (int a = 0; a < 8; ++a) {
+    OJson c = Fired(kTriggerDeath);
+    c.push_back(Condition("Action", "Equals", a));
+    moves.push_back(FromAny(a == 0 ? "Dead" : "Death" + std::to_string(a), 0.15, c));
+  }
+  moves.push_back(FromAny("Revive", 0.2, Fired(kTriggerRevive)));
+  moves.push_back(FromAny("Eat", 0.2, Fired(kTriggerEat)));
+  for (const char* s : {"GetHit1", "GetHit2"}) moves.push_back(AtEnd(s, "Locomotion", 0.85, 0.15));
+  for (const char* s : {"Revive", "Eat", "GetUpBack", "GetUpFront"}) moves.push_back(AtEnd(s, "Locomotion", 0.9, 0.25));
+  base["transitions"] = moves;
+
+  // Attacks move only the upper body, so an NPC can strike while its legs walk. Cuts are instant: a
+  // state without a clip shows the layer below, and a blend would pass through the bind pose.
+  OJson weapon = {{"name", "Weapon"}, {"weight", 1}, {"blending", "Override"}, {"mask", {"Humanoid/Hips/Spine"}},
+                  {"defaultState", "Empty"}};
+  // Weapon index to attack; fire arms and magic staffs share index 3.
+  const struct {
+    int index;
+    const char* clip;
+  } attacks[] = {{0, "AttackHand"}, {3, "AttackFireArms"}, {4, "AttackPistol"}, {5, "AttackSteelArms"}, {6, "AttackBow"}};
+  OJson wstates = OJson::array({OJson{{"name", "Empty"}}});
+  for (const auto& a : attacks) wstates.push_back(ClipState(a.clip, a.clip, "Attack"));
+  wstates.push_back(ClipState("AttackStaff", "AttackStaff", "Attack"));
+  weapon["states"] = wstates;
+  OJson wmoves = OJson::array();
+  for (const auto& a : attacks) {
+    OJson c = Fired(kTriggerAttack);
+    c.push_back(Condition("Weapon", "Equals", a.index));
+    wmoves.push_back(FromAny(a.clip, 0, c, true));
+  }
+  // A weapon change drops the swing at once (and takes the trigger even when nothing plays).
+  wmoves.push_back(FromAny("Empty", 0, Fired(kTriggerInstantSwitch), true));
+  wmoves.push_back(FromAny("Empty", 0, OJson::array({Condition("TriggerNumber", "Equals", kTriggerDeath)})));
+  for (const auto& a : attacks) wmoves.push_back(AtEnd(a.clip, "Empty", 1, 0));
+  wmoves.push_back(AtEnd("AttackStaff", "Empty", 1, 0));
+  weapon["transitions"] = wmoves;
+
+  OJson params = OJson::array();
+  const struct {
+    const char* name;
+    const char* type;
+  } ps[] = {{"Trigger", "Trigger"}, {"TriggerNumber", "Int"}, {"Action", "Int"}, {"Forward", "Float"},
+            {"Turn", "Float"},      {"Weapon", "Int"},        {"ClimbUp", "Trigger"}};
+  for (const auto& p : ps) {
+    OJson j = {{"name", p.name}, {"type", p.type}};
+    if (std::string(p.type) != "Trigger") j["default"] = 0;
+    params.push_back(j);
+  }
+  return {{"type", "AnimatorController"}, {"name", "Humanoid"}, {"parameters", params}, {"layers", {base, weapon}}};
+}
+
+bool WriteFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,14 +585,8 @@ int main(int argc, char** argv) {
   if (!model) return 1;
   const Skeleton skeleton = ReadSkeleton(*model);
   std::filesystem::create_directories(argv[2]);
-  for (const ClipDef& def : Clips()) {
-    const std::filesystem::path file = std::filesystem::path(argv[2]) / (def.name + ".clip.json");
-    std::ofstream out(file, std::ios::binary);
-    out << Build(skeleton, def).ToJsonText();
-    if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
-      return 1;
-    }
-  }
-  return 0;
+  const std::filesystem::path folder(argv[2]);
+  for (const ClipDef& def : Clips())
+    if (!WriteFile(folder / (def.name + ".clip.json"), Build(skeleton, def).ToJsonText())) return 1;
+  return WriteFile(folder / "Humanoid.controller.json", Controller().dump(2) + "\n") ? 0 : 1;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/core.h"
+#include "game/services/not_built.h"
+
+namespace game {
+
+class EquipmentPassport;
+class PlayerAnimator;
+
+/// The tool of a held item: bound to the holder's animation driver, plays the weapon's own effect
+/// when it strikes. Not built yet; the tools and weapons derive from it.
+class ITool : public engine::Behaviour {
+ public:
+  /// Binds the tool to the driver of the character holding it and to that character's record.
+  virtual void Init(PlayerAnimator* playerAnimator, std::shared_ptr<EquipmentPassport> person) {
+    (void)playerAnimator;
+    (void)person;
+    NotBuilt("ITool::Init");
+  }
+  /// The weapon's shot or strike effect towards a target.
+  virtual void VisualEffect(engine::Transform* target) {
+    (void)target;
+    NotBuilt("ITool::VisualEffect");
+  }
+};
+
+}  // namespace game
