@@ -3,7 +3,7 @@
 #include "engine/core/random.h"
 #include "engine/reflect/type_builder.h"
 #include "game/equipment/equipment_passport.h"
-#include "game/npc/i_tool.h"
+#include "game/play/i_tool.h"
 #include "game/play/player_controller.h"
 
 namespace game {

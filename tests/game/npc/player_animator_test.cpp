@@ -10,7 +10,7 @@
 #include "engine/core/random.h"
 #include "game/boot/game_state.h"
 #include "game/equipment/equipment_passport.h"
-#include "game/npc/i_tool.h"
+#include "game/play/i_tool.h"
 #include "tests/support/humanoid_fixture.h"
 
 namespace game {
