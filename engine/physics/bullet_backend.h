@@ -39,8 +39,11 @@ struct Owner {
   BodyRecord* body = nullptr;
   /// Transform whose pose the object follows.
   Transform* frame = nullptr;
-  /// The object's (centre of mass) frame relative to the frame transform.
+  /// The object's (centre of mass) frame relative to the frame transform, and its inverse.
   btTransform frameToObject = btTransform::getIdentity();
+  btTransform objectToFrame = btTransform::getIdentity();
+  /// Whether frameToObject is the identity, so the object's pose is the frame's.
+  bool frameIsObject = true;
   /// World matrix of the frame transform when it was last read.
   Matrix4x4 seenMatrix;
   bool inWorld = false;
@@ -106,7 +109,11 @@ struct BodyRecord {
 struct JointRecord {
   Joint* joint = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
+  /// Load the solver applied in the last step; recorded only while `recording` (see EnableLoad).
   btJointFeedback feedback;
+  bool recording = false;
+  /// Someone asked for the current force or torque: recording stays on through rebuilds.
+  bool loadAsked = false;
   BodyRecord* own = nullptr;
   BodyRecord* other = nullptr;
   bool dirty = true;
@@ -129,6 +136,10 @@ uint64_t PhysicsPairKey(const Collider* a, const Collider* b);
 
 /// Force and torque (about the anchor) a joint's constraint applied to its own body in the last step.
 void JointLoad(const JointRecord& jr, btVector3& force, btVector3& torque);
+/// Whether a joint can break by force or torque.
+bool Breakable(const Joint& j);
+/// Starts recording the load of a built joint's constraint; it reads zero until the next step.
+void EnableLoad(JointRecord& jr);
 
 /// Builds the Bullet shape of a collider at the given lossy scale; returns its volume.
 float BuildShape(ColliderRecord& rec, Vector3 scale, bool forBody);

@@ -193,7 +193,7 @@ void PhysicsWorld::Impl::MarkDirty(Owner& owner) {
 }
 
 void PhysicsWorld::Impl::RemoveConstraint(JointRecord& jr) {
-  if (jr.constraint && jr.own) {
+  if (jr.constraint && jr.own && jr.recording) {
     // The joint keeps reporting the load of its last step.
     btVector3 force, torque;
     JointLoad(jr, force, torque);
@@ -203,6 +203,7 @@ void PhysicsWorld::Impl::RemoveConstraint(JointRecord& jr) {
   if (jr.constraint) {
     world->removeConstraint(jr.constraint.get());
     jr.constraint.reset();
+    jr.recording = false;
   }
   if (jr.own && jr.other && jr.own->owner.object && jr.other->owner.object) {
     jr.own->owner.object->setIgnoreCollisionCheck(jr.other->owner.object.get(), false);
@@ -545,6 +546,8 @@ void PhysicsWorld::Impl::Rebuild(Owner& owner) {
     obj->setFriction(rec->collider->friction());
     obj->setRestitution(rec->collider->bounciness());
   }
+  owner.objectToFrame = owner.frameToObject.inverse();
+  owner.frameIsObject = owner.frameToObject.getOrigin().isZero() && owner.frameToObject.getBasis() == btMatrix3x3::getIdentity();
   const btTransform pose = framePose * owner.frameToObject;
   owner.object->setWorldTransform(pose);
   owner.object->setInterpolationWorldTransform(pose);
@@ -603,7 +606,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
     if (childMoved && o.compound) {
       // Check whether a child's pose relative to the frame changed; if so rebuild the compound.
       const btTransform frameInv = PoseOf(frame).inverse();
-      const btTransform comInv = o.frameToObject.inverse();
+      const btTransform& comInv = o.objectToFrame;
       for (size_t i = 0; i < o.colliders.size(); ++i) {
         ColliderRecord* rec = o.colliders[i];
         Transform* t = rec->collider->transform();
@@ -666,15 +669,20 @@ void PhysicsWorld::Impl::PreStep(float dt) {
     for (auto& b : bodies)
       if (b->owner.object) ApplyDamping(*b, dt);
   }
-  // Springs push with forces rather than constraints.
   for (auto& jp : joints) {
     JointRecord& jr = *jp;
-    if (jr.constraint || !jr.own || jr.joint->kind() != JointKind::Spring) continue;
+    if (jr.constraint) {
+      // A break force or torque set since the joint was built needs the load of this step.
+      if (!jr.recording && Breakable(*jr.joint)) EnableLoad(jr);
+      continue;
+    }
+    // Springs push with forces rather than constraints.
+    if (!jr.own || jr.joint->kind() != JointKind::Spring) continue;
     auto* sj = static_cast<SpringJoint*>(jr.joint);
     btRigidBody* own = jr.own->owner.object.get();
     btRigidBody* other = jr.other ? jr.other->owner.object.get() : nullptr;
-    const btVector3 pa = own->getWorldTransform() * (jr.own->owner.frameToObject.inverse() * jr.frameOwn).getOrigin();
-    const btVector3 pb = other ? other->getWorldTransform() * (jr.other->owner.frameToObject.inverse() * jr.frameOther).getOrigin()
+    const btVector3 pa = own->getWorldTransform() * (jr.own->owner.objectToFrame * jr.frameOwn).getOrigin();
+    const btVector3 pb = other ? other->getWorldTransform() * (jr.other->owner.objectToFrame * jr.frameOther).getOrigin()
                                : jr.frameOther.getOrigin();
     btVector3 d = pb - pa;
     const float dist = d.length();
@@ -721,8 +729,13 @@ void PhysicsWorld::Impl::WriteBack() {
       const float maxW = b.rb->maxAngularVelocity();
       if (w.length2() > maxW * maxW) obj->setAngularVelocity(w * (maxW / w.length()));
     }
-    const btTransform pose = obj->getWorldTransform() * o.frameToObject.inverse();
-    PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    const btTransform& objectPose = obj->getWorldTransform();
+    if (o.frameIsObject) {
+      PlaceAt(o.frame, FromBt(objectPose.getOrigin()), FromBt(objectPose.getRotation()));
+    } else {
+      const btTransform pose = objectPose * o.objectToFrame;
+      PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    }
   }
   for (auto& bp : bodies) {
     Owner& o = bp->owner;
@@ -765,7 +778,7 @@ void PhysicsWorld::Step(float dt) {
 void detail::JointLoad(const JointRecord& jr, btVector3& force, btVector3& torque) {
   const btRigidBody* own = jr.own->owner.object.get();
   force = jr.feedback.m_appliedForceBodyB;
-  const btVector3 anchor = own->getWorldTransform() * (jr.own->owner.frameToObject.inverse() * jr.frameOwn).getOrigin();
+  const btVector3 anchor = own->getWorldTransform() * (jr.own->owner.objectToFrame * jr.frameOwn).getOrigin();
   torque = jr.feedback.m_appliedTorqueBodyB - (anchor - own->getCenterOfMassPosition()).cross(force);
 }
 
@@ -779,6 +792,7 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
     if (!byForce && !byTorque) continue;
     float force = 0, torque = 0;
     if (jr.constraint) {
+      if (!jr.recording) continue;
       btVector3 f, t;
       JointLoad(jr, f, t);
       force = f.length();
