@@ -713,33 +713,31 @@ void PhysicsWorld::Impl::WriteBack() {
     for (auto& b : bodies) b->depth = DepthOf(b->rb->transform());
     std::stable_sort(bodies.begin(), bodies.end(), [](const auto& a, const auto& b) { return a->depth < b->depth; });
   }
+  // Depth order: a body's ancestors are placed before it, so its world matrix is final once it is
+  // placed and can be remembered at once.
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
     Owner& o = b.owner;
     if (!o.inWorld) continue;
     btRigidBody* obj = o.object.get();
     if (b.rb->isKinematic()) {
-      if (!b.movedByTarget) continue;
-      b.movedByTarget = false;
-      o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
-      continue;
-    } else {
-      if (!obj->isActive()) continue;
+      if (b.movedByTarget) {
+        b.movedByTarget = false;
+        o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
+      }
+    } else if (obj->isActive()) {
       const btVector3 w = obj->getAngularVelocity();
       const float maxW = b.rb->maxAngularVelocity();
       if (w.length2() > maxW * maxW) obj->setAngularVelocity(w * (maxW / w.length()));
+      const btTransform& objectPose = obj->getWorldTransform();
+      if (o.frameIsObject) {
+        PlaceAt(o.frame, FromBt(objectPose.getOrigin()), FromBt(objectPose.getRotation()));
+      } else {
+        const btTransform pose = objectPose * o.objectToFrame;
+        PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+      }
     }
-    const btTransform& objectPose = obj->getWorldTransform();
-    if (o.frameIsObject) {
-      PlaceAt(o.frame, FromBt(objectPose.getOrigin()), FromBt(objectPose.getRotation()));
-    } else {
-      const btTransform pose = objectPose * o.objectToFrame;
-      PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-    }
-  }
-  for (auto& bp : bodies) {
-    Owner& o = bp->owner;
-    if (!o.inWorld) continue;
+    // Bodies left alone may still have moved with a placed ancestor.
     o.seenMatrix = o.frame->localToWorldMatrix();
     if (o.compound)
       for (ColliderRecord* rec : o.colliders) rec->seenMatrix = rec->collider->transform()->localToWorldMatrix();
