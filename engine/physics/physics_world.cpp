@@ -48,9 +48,10 @@ void EraseValue(std::vector<T>& v, const T& value) {
 }
 
 bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
-  for (int i = 0; i < 16; ++i)
-    if (a.m[i] != b.m[i]) return false;
-  return true;
+  // No early exit: the compares run side by side.
+  bool differ = false;
+  for (int i = 0; i < 16; ++i) differ |= a.m[i] != b.m[i];
+  return !differ;
 }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
@@ -277,8 +278,9 @@ void PhysicsWorld::Impl::Reattach(ColliderRecord& rec) {
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = c;
+  rec->object = c->gameObject();
   rec->impl = this;
-  rec->layer = c->gameObject()->layer();
+  rec->layer = rec->object->layer();
   c->record_ = rec.get();
   colliders.push_back(std::move(rec));
   Reattach(*c->record_);
@@ -563,7 +565,7 @@ void PhysicsWorld::Sync(bool transforms) {
   Impl& m = *impl_;
   if (m.matrixVersion != matrixVersion_) m.RefreshFilters();
   for (auto& rec : m.colliders) {
-    const int layer = rec->collider->gameObject()->layer();
+    const int layer = rec->object->layer();
     if (layer != rec->layer && rec->owner) {
       rec->layer = layer;
       m.Refilter(*rec->owner);
@@ -808,7 +810,7 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
 }
 
 bool PhysicsWorld::Impl::Listens(ColliderRecord& rec) {
-  const GameObject* go = rec.collider->gameObject();
+  const GameObject* go = rec.object;
   if (ObjectListens(go, rec.listens, rec.listenStamp)) return true;
   BodyRecord* body = rec.attached;
   return body && body->rb->gameObject() != go && ObjectListens(body->rb->gameObject(), body->listens, body->listenStamp);
