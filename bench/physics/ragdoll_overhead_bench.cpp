@@ -22,6 +22,10 @@ constexpr float kStep = 0.02f;
 constexpr float kDeg = 3.14159265f / 180.0f;
 /// Best engine time over best raw time the layer should stay within.
 constexpr double kAim = 1.05;
+/// The engine's defaults the raw side matches: collider friction (combined as the mean) and the
+/// rigid body's top angular speed in radians per second.
+constexpr float kFriction = 0.6f;
+constexpr float kMaxAngularSpeed = 7.0f;
 
 enum class Shape { Box, Capsule };
 
@@ -132,12 +136,15 @@ EngineRun RunRaw() {
   btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
   world.setGravity(btVector3(0, -9.81f, 0));
   world.getSolverInfo().m_numIterations = 6;
+  // As the engine: sleeping bodies keep their bounds.
+  world.setForceUpdateAllAabbs(false);
 
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
   btBoxShape groundShape(btVector3(50, 0.5f, 50));
   btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
+  ground.setFriction(kFriction);
   ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
   world.addRigidBody(&ground);
 
@@ -165,6 +172,7 @@ EngineRun RunRaw() {
       body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
       body->setDamping(0, angularDamping);
       body->setSleepingThresholds(0.1f, 0.1f);
+      body->setFriction(kFriction);
       world.addRigidBody(body.get());
       rag.push_back(body.get());
       if (b.parent >= 0) {
@@ -186,13 +194,19 @@ EngineRun RunRaw() {
     }
     pelvises.push_back(rag[0]);
   }
-  // A real user reads the poses back every step; so does this.
+  // A real user reads the poses back every step; so does this, and keeps the engine's default
+  // top angular speed.
   std::vector<btTransform> poses(bodies.size());
   const double t0 = ThreadSeconds();
   for (int i = 0; i < kSteps; ++i) {
     world.stepSimulation(kStep, 0, kStep);
-    for (size_t k = 0; k < bodies.size(); ++k)
-      if (bodies[k]->isActive()) poses[k] = bodies[k]->getWorldTransform();
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      btRigidBody& body = *bodies[k];
+      if (!body.isActive()) continue;
+      const btVector3 w = body.getAngularVelocity();
+      if (w.length2() > kMaxAngularSpeed * kMaxAngularSpeed) body.setAngularVelocity(w * (kMaxAngularSpeed / w.length()));
+      poses[k] = body.getWorldTransform();
+    }
   }
   const double t1 = ThreadSeconds();
   EngineRun run;
@@ -224,8 +238,8 @@ int main(int argc, char** argv) {
   std::sort(ratios.begin(), ratios.end());
   const size_t n = ratios.size();
   const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-  std::printf("engine layer : %8.1f ms  (pelvis height at the end %.2f m)\n", engineBest.seconds * 1e3, engineBest.meanHeight);
-  std::printf("raw Bullet   : %8.1f ms  (pelvis height at the end %.2f m)\n", rawBest.seconds * 1e3, rawBest.meanHeight);
+  std::printf("engine layer : %8.1f ms  (pelvis height at the end %.4f m)\n", engineBest.seconds * 1e3, engineBest.meanHeight);
+  std::printf("raw Bullet   : %8.1f ms  (pelvis height at the end %.4f m)\n", rawBest.seconds * 1e3, rawBest.meanHeight);
   std::printf("per round    :    min %.2fx  median %.2fx\n", ratios.front(), median);
   std::printf("overhead     : %8.2fx  (aim <= %.2fx)\n", engineBest.seconds / rawBest.seconds, kAim);
   return 0;

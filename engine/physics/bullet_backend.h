@@ -29,28 +29,33 @@ struct JointRecord;
 /// What a Bullet collision object is: a body's compound, a static collider or a trigger.
 enum class OwnerKind { Body, Static, Trigger };
 
+// The fields each step reads come first in every record, so a step touches few cache lines.
+
 /// One Bullet collision object and the colliders whose shapes make it up (child i is colliders[i]).
 struct Owner {
   OwnerKind kind = OwnerKind::Static;
-  std::unique_ptr<btRigidBody> object;
-  std::unique_ptr<btCompoundShape> compound;
-  std::vector<struct ColliderRecord*> colliders;
-  /// The body (or, for a trigger, the body it is attached to).
-  BodyRecord* body = nullptr;
-  /// Transform whose pose the object follows.
-  Transform* frame = nullptr;
-  /// The object's (centre of mass) frame relative to the frame transform.
-  btTransform frameToObject = btTransform::getIdentity();
-  /// World matrix of the frame transform when it was last read.
-  Matrix4x4 seenMatrix;
   bool inWorld = false;
   bool dirty = true;
   bool queuedDirty = false;
-  /// Layers of the colliders and the layers they collide with.
-  uint32_t layerBits = 0, collideMask = 0;
+  /// Whether frameToObject is the identity, so the object's pose is the frame's.
+  bool frameIsObject = true;
   /// Whether one of the colliders listens to contacts, as found at step `listenStep`.
   bool listening = false;
   uint32_t listenStep = ~0u;
+  /// Layers of the colliders and the layers they collide with.
+  uint32_t layerBits = 0, collideMask = 0;
+  /// Transform whose pose the object follows.
+  Transform* frame = nullptr;
+  std::unique_ptr<btRigidBody> object;
+  std::unique_ptr<btCompoundShape> compound;
+  /// The body (or, for a trigger, the body it is attached to).
+  BodyRecord* body = nullptr;
+  std::vector<struct ColliderRecord*> colliders;
+  /// World matrix of the frame transform when it was last read.
+  Matrix4x4 seenMatrix;
+  /// The object's (centre of mass) frame relative to the frame transform, and its inverse.
+  btTransform frameToObject = btTransform::getIdentity();
+  btTransform objectToFrame = btTransform::getIdentity();
 
   Collider* ColliderAt(int childIndex) const;
   bool isDynamic() const;
@@ -59,64 +64,71 @@ struct Owner {
 /// Per-collider state: its Bullet shape and where it is attached.
 struct ColliderRecord {
   Collider* collider = nullptr;
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-  std::vector<btScalar> meshVertices;
-  std::vector<int> meshIndices;
-  /// Shape frame relative to the collider's transform (unscaled).
-  btTransform shapeInTransform = btTransform::getIdentity();
-  Vector3 builtScale{1, 1, 1};
-  bool shapeDirty = true;
-  bool trigger = false;
-  int layer = 0;
-  /// Body the collider belongs to (a trigger too), or null.
-  BodyRecord* attached = nullptr;
+  /// The collider's object, which a component keeps for life.
+  const GameObject* object = nullptr;
   /// Object holding the shape: the attached body's, or the collider's own.
   Owner* owner = nullptr;
-  std::unique_ptr<Owner> ownOwner;
-  /// World matrix of the collider transform when placed in a compound of another transform.
-  Matrix4x4 seenMatrix;
-  float volume = 1;
-  /// World whose simulation holds the collider.
-  PhysicsWorld::Impl* impl = nullptr;
+  /// Body the collider belongs to (a trigger too), or null.
+  BodyRecord* attached = nullptr;
+  int layer = 0;
+  bool shapeDirty = true;
+  bool trigger = false;
   /// Whether a behaviour on the collider's object overrides a collision or trigger callback,
   /// cached until the object's component list changes.
   bool listens = false;
   uint64_t listenStamp = ~0ull;
+  /// World whose simulation holds the collider.
+  PhysicsWorld::Impl* impl = nullptr;
+  std::unique_ptr<Owner> ownOwner;
+  std::unique_ptr<btCollisionShape> shape;
+  /// World matrix of the collider transform when placed in a compound of another transform.
+  Matrix4x4 seenMatrix;
+  Vector3 builtScale{1, 1, 1};
+  float volume = 1;
+  /// Shape frame relative to the collider's transform (unscaled).
+  btTransform shapeInTransform = btTransform::getIdentity();
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
 };
 
 /// Per-body state.
 struct BodyRecord {
   Rigidbody* rb = nullptr;
-  Owner owner;
-  std::vector<ColliderRecord*> attachedColliders;
-  std::vector<JointRecord*> joints;
-  int depth = 0;
-  btVector3 localInertia{1, 1, 1};
   /// Pose a kinematic body moves to during the next step.
   bool hasMovePosition = false, hasMoveRotation = false, movedByTarget = false;
-  Vector3 movePosition;
-  Quaternion moveRotation;
   /// Same as ColliderRecord::listens, for the body's object.
   bool listens = false;
+  int depth = 0;
+  Owner owner;
   uint64_t listenStamp = ~0ull;
+  Vector3 movePosition;
+  Quaternion moveRotation;
+  std::vector<ColliderRecord*> attachedColliders;
+  std::vector<JointRecord*> joints;
+  btVector3 localInertia{1, 1, 1};
 };
 
 /// Per-joint state.
 struct JointRecord {
   Joint* joint = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
-  btJointFeedback feedback;
   BodyRecord* own = nullptr;
   BodyRecord* other = nullptr;
   bool dirty = true;
   bool driveDirty = true;
   bool framesKnown = false;
+  bool broken = false;
+  /// Whether `feedback` is being filled (see EnableLoad).
+  bool recording = false;
+  /// Someone asked for the current force or torque: recording stays on through rebuilds.
+  bool loadAsked = false;
+  float springForce = 0;
+  /// Load the solver applied in the last step.
+  btJointFeedback feedback;
   /// Joint frame in the own transform's space and in the connected transform's (or world) space.
   btTransform frameOwn = btTransform::getIdentity();
   btTransform frameOther = btTransform::getIdentity();
-  float springForce = 0;
-  bool broken = false;
 };
 
 /// Backend of the current world, made on first use.
@@ -129,6 +141,10 @@ uint64_t PhysicsPairKey(const Collider* a, const Collider* b);
 
 /// Force and torque (about the anchor) a joint's constraint applied to its own body in the last step.
 void JointLoad(const JointRecord& jr, btVector3& force, btVector3& torque);
+/// Whether a joint can break by force or torque.
+bool Breakable(const Joint& j);
+/// Starts recording the load of a built joint's constraint; it reads zero until the next step.
+void EnableLoad(JointRecord& jr);
 
 /// Builds the Bullet shape of a collider at the given lossy scale; returns its volume.
 float BuildShape(ColliderRecord& rec, Vector3 scale, bool forBody);

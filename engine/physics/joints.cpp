@@ -49,18 +49,41 @@ Joint::~Joint() {
     if (auto* impl = FindImpl()) impl->RemoveJoint(this);
 }
 
+// The solver records a joint's load only for joints that can break or whose load was asked for, so
+// the first reading of an unbreakable joint is zero until one step has run.
 Vector3 Joint::currentForce() const {
-  if (!record_ || !record_->constraint || !record_->own) return currentForce_;
+  JointRecord* jr = record_;
+  if (jr) jr->loadAsked = true;
+  if (!jr || !jr->constraint || !jr->own) return currentForce_;
+  if (!jr->recording) {
+    EnableLoad(*jr);
+    return Vector3::zero;
+  }
   btVector3 force, torque;
-  JointLoad(*record_, force, torque);
+  JointLoad(*jr, force, torque);
   return FromBt(force);
 }
 
 Vector3 Joint::currentTorque() const {
-  if (!record_ || !record_->constraint || !record_->own) return currentTorque_;
+  JointRecord* jr = record_;
+  if (jr) jr->loadAsked = true;
+  if (!jr || !jr->constraint || !jr->own) return currentTorque_;
+  if (!jr->recording) {
+    EnableLoad(*jr);
+    return Vector3::zero;
+  }
   btVector3 force, torque;
-  JointLoad(*record_, force, torque);
+  JointLoad(*jr, force, torque);
   return FromBt(torque);
+}
+
+bool detail::Breakable(const Joint& j) { return std::isfinite(j.breakForce()) || std::isfinite(j.breakTorque()); }
+
+void detail::EnableLoad(JointRecord& jr) {
+  if (jr.recording || !jr.constraint) return;
+  jr.feedback = btJointFeedback();
+  jr.constraint->setJointFeedback(&jr.feedback);
+  jr.recording = true;
 }
 
 void Joint::OnEnable() {
@@ -278,8 +301,8 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& jr) {
       break;
   }
   if (jr.constraint) {
-    jr.feedback = btJointFeedback();
-    jr.constraint->setJointFeedback(&jr.feedback);
+    jr.recording = false;
+    if (jr.loadAsked || Breakable(*j)) EnableLoad(jr);
     // Chains of joints need more passes than contacts to hold their limits.
     jr.constraint->setOverrideNumSolverIterations(kJointIterations);
     world->addConstraint(jr.constraint.get(), !j->enableCollision());

@@ -95,9 +95,11 @@ class Joint : public Component {
   float connectedMassScale() const { return connectedMassScale_; }
   void SetConnectedMassScale(float v) { connectedMassScale_ = v; }
 
-  /// Force the joint applied to this body during the last step (world space, newtons).
+  /// Force the joint applied to this body during the last step (world space, newtons). Recorded for
+  /// joints that can break and, from the first time it is asked for, for the others: that first
+  /// reading of an unbreakable joint is zero, the next step's reading is its load.
   Vector3 currentForce() const;
-  /// Torque about the anchor the joint applied during the last step.
+  /// Torque about the anchor the joint applied during the last step (recorded as currentForce is).
   Vector3 currentTorque() const;
 
   virtual JointKind kind() const = 0;

@@ -48,9 +48,10 @@ void EraseValue(std::vector<T>& v, const T& value) {
 }
 
 bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
-  for (int i = 0; i < 16; ++i)
-    if (a.m[i] != b.m[i]) return false;
-  return true;
+  // No early exit: the compares run side by side.
+  bool differ = false;
+  for (int i = 0; i < 16; ++i) differ |= a.m[i] != b.m[i];
+  return !differ;
 }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
@@ -193,7 +194,7 @@ void PhysicsWorld::Impl::MarkDirty(Owner& owner) {
 }
 
 void PhysicsWorld::Impl::RemoveConstraint(JointRecord& jr) {
-  if (jr.constraint && jr.own) {
+  if (jr.constraint && jr.own && jr.recording) {
     // The joint keeps reporting the load of its last step.
     btVector3 force, torque;
     JointLoad(jr, force, torque);
@@ -203,6 +204,7 @@ void PhysicsWorld::Impl::RemoveConstraint(JointRecord& jr) {
   if (jr.constraint) {
     world->removeConstraint(jr.constraint.get());
     jr.constraint.reset();
+    jr.recording = false;
   }
   if (jr.own && jr.other && jr.own->owner.object && jr.other->owner.object) {
     jr.own->owner.object->setIgnoreCollisionCheck(jr.other->owner.object.get(), false);
@@ -276,8 +278,9 @@ void PhysicsWorld::Impl::Reattach(ColliderRecord& rec) {
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = c;
+  rec->object = c->gameObject();
   rec->impl = this;
-  rec->layer = c->gameObject()->layer();
+  rec->layer = rec->object->layer();
   c->record_ = rec.get();
   colliders.push_back(std::move(rec));
   Reattach(*c->record_);
@@ -545,6 +548,8 @@ void PhysicsWorld::Impl::Rebuild(Owner& owner) {
     obj->setFriction(rec->collider->friction());
     obj->setRestitution(rec->collider->bounciness());
   }
+  owner.objectToFrame = owner.frameToObject.inverse();
+  owner.frameIsObject = owner.frameToObject.getOrigin().isZero() && owner.frameToObject.getBasis() == btMatrix3x3::getIdentity();
   const btTransform pose = framePose * owner.frameToObject;
   owner.object->setWorldTransform(pose);
   owner.object->setInterpolationWorldTransform(pose);
@@ -560,7 +565,7 @@ void PhysicsWorld::Sync(bool transforms) {
   Impl& m = *impl_;
   if (m.matrixVersion != matrixVersion_) m.RefreshFilters();
   for (auto& rec : m.colliders) {
-    const int layer = rec->collider->gameObject()->layer();
+    const int layer = rec->object->layer();
     if (layer != rec->layer && rec->owner) {
       rec->layer = layer;
       m.Refilter(*rec->owner);
@@ -603,7 +608,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
     if (childMoved && o.compound) {
       // Check whether a child's pose relative to the frame changed; if so rebuild the compound.
       const btTransform frameInv = PoseOf(frame).inverse();
-      const btTransform comInv = o.frameToObject.inverse();
+      const btTransform& comInv = o.objectToFrame;
       for (size_t i = 0; i < o.colliders.size(); ++i) {
         ColliderRecord* rec = o.colliders[i];
         Transform* t = rec->collider->transform();
@@ -666,15 +671,20 @@ void PhysicsWorld::Impl::PreStep(float dt) {
     for (auto& b : bodies)
       if (b->owner.object) ApplyDamping(*b, dt);
   }
-  // Springs push with forces rather than constraints.
   for (auto& jp : joints) {
     JointRecord& jr = *jp;
-    if (jr.constraint || !jr.own || jr.joint->kind() != JointKind::Spring) continue;
+    if (jr.constraint) {
+      // A break force or torque set since the joint was built needs the load of this step.
+      if (!jr.recording && Breakable(*jr.joint)) EnableLoad(jr);
+      continue;
+    }
+    // Springs push with forces rather than constraints.
+    if (!jr.own || jr.joint->kind() != JointKind::Spring) continue;
     auto* sj = static_cast<SpringJoint*>(jr.joint);
     btRigidBody* own = jr.own->owner.object.get();
     btRigidBody* other = jr.other ? jr.other->owner.object.get() : nullptr;
-    const btVector3 pa = own->getWorldTransform() * (jr.own->owner.frameToObject.inverse() * jr.frameOwn).getOrigin();
-    const btVector3 pb = other ? other->getWorldTransform() * (jr.other->owner.frameToObject.inverse() * jr.frameOther).getOrigin()
+    const btVector3 pa = own->getWorldTransform() * (jr.own->owner.objectToFrame * jr.frameOwn).getOrigin();
+    const btVector3 pb = other ? other->getWorldTransform() * (jr.other->owner.objectToFrame * jr.frameOther).getOrigin()
                                : jr.frameOther.getOrigin();
     btVector3 d = pb - pa;
     const float dist = d.length();
@@ -705,28 +715,31 @@ void PhysicsWorld::Impl::WriteBack() {
     for (auto& b : bodies) b->depth = DepthOf(b->rb->transform());
     std::stable_sort(bodies.begin(), bodies.end(), [](const auto& a, const auto& b) { return a->depth < b->depth; });
   }
+  // Depth order: a body's ancestors are placed before it, so its world matrix is final once it is
+  // placed and can be remembered at once.
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
     Owner& o = b.owner;
     if (!o.inWorld) continue;
     btRigidBody* obj = o.object.get();
     if (b.rb->isKinematic()) {
-      if (!b.movedByTarget) continue;
-      b.movedByTarget = false;
-      o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
-      continue;
-    } else {
-      if (!obj->isActive()) continue;
+      if (b.movedByTarget) {
+        b.movedByTarget = false;
+        o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
+      }
+    } else if (obj->isActive()) {
       const btVector3 w = obj->getAngularVelocity();
       const float maxW = b.rb->maxAngularVelocity();
       if (w.length2() > maxW * maxW) obj->setAngularVelocity(w * (maxW / w.length()));
+      const btTransform& objectPose = obj->getWorldTransform();
+      if (o.frameIsObject) {
+        PlaceAt(o.frame, FromBt(objectPose.getOrigin()), FromBt(objectPose.getRotation()));
+      } else {
+        const btTransform pose = objectPose * o.objectToFrame;
+        PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+      }
     }
-    const btTransform pose = obj->getWorldTransform() * o.frameToObject.inverse();
-    PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-  }
-  for (auto& bp : bodies) {
-    Owner& o = bp->owner;
-    if (!o.inWorld) continue;
+    // Bodies left alone may still have moved with a placed ancestor.
     o.seenMatrix = o.frame->localToWorldMatrix();
     if (o.compound)
       for (ColliderRecord* rec : o.colliders) rec->seenMatrix = rec->collider->transform()->localToWorldMatrix();
@@ -765,7 +778,7 @@ void PhysicsWorld::Step(float dt) {
 void detail::JointLoad(const JointRecord& jr, btVector3& force, btVector3& torque) {
   const btRigidBody* own = jr.own->owner.object.get();
   force = jr.feedback.m_appliedForceBodyB;
-  const btVector3 anchor = own->getWorldTransform() * (jr.own->owner.frameToObject.inverse() * jr.frameOwn).getOrigin();
+  const btVector3 anchor = own->getWorldTransform() * (jr.own->owner.objectToFrame * jr.frameOwn).getOrigin();
   torque = jr.feedback.m_appliedTorqueBodyB - (anchor - own->getCenterOfMassPosition()).cross(force);
 }
 
@@ -779,6 +792,7 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
     if (!byForce && !byTorque) continue;
     float force = 0, torque = 0;
     if (jr.constraint) {
+      if (!jr.recording) continue;
       btVector3 f, t;
       JointLoad(jr, f, t);
       force = f.length();
@@ -796,7 +810,7 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
 }
 
 bool PhysicsWorld::Impl::Listens(ColliderRecord& rec) {
-  const GameObject* go = rec.collider->gameObject();
+  const GameObject* go = rec.object;
   if (ObjectListens(go, rec.listens, rec.listenStamp)) return true;
   BodyRecord* body = rec.attached;
   return body && body->rb->gameObject() != go && ObjectListens(body->rb->gameObject(), body->listens, body->listenStamp);

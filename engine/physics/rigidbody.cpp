@@ -149,13 +149,13 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
 Vector3 Rigidbody::position() const {
   btRigidBody* b = Ready(record_);
   if (!b) return transform()->position();
-  return FromBt((b->getWorldTransform() * record_->owner.frameToObject.inverse()).getOrigin());
+  return FromBt((b->getWorldTransform() * record_->owner.objectToFrame).getOrigin());
 }
 
 Quaternion Rigidbody::rotation() const {
   btRigidBody* b = Ready(record_);
   if (!b) return transform()->rotation();
-  return FromBt((b->getWorldTransform() * record_->owner.frameToObject.inverse()).getRotation());
+  return FromBt((b->getWorldTransform() * record_->owner.objectToFrame).getRotation());
 }
 
 static void Teleport(Rigidbody* rb, BodyRecord* rec) {

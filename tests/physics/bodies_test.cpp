@@ -202,5 +202,22 @@ TEST_F(PhysicsTest, SleepAndWakeUp) {
   EXPECT_FALSE(rb->IsSleeping()) << "a push wakes the body";
 }
 
+// A body left asleep is not written back, and the pose its transform takes from a moving parent
+// does not count as a move of its own.
+TEST_F(PhysicsTest, SleepingBodyUnderAFallingBodyIsNeitherTeleportedNorWoken) {
+  Rigidbody* parent = DynamicBox(Vector3(0, 10, 0), Vector3::one, 1, 0, "parent");
+  GameObject* childObject = GameObject::Create("child", parent->transform());
+  childObject->transform()->SetPosition(Vector3(5, 10, 0));
+  childObject->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
+  auto* child = childObject->AddComponent<Rigidbody>();
+  Steps(1);
+  child->Sleep();
+  const Vector3 bodyAt = child->position();
+  Steps(20);
+  EXPECT_LT(parent->transform()->position().y, 9.5f) << "the parent falls";
+  EXPECT_TRUE(child->IsSleeping());
+  EXPECT_EQ(child->position(), bodyAt);
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -72,6 +72,7 @@ TEST_F(PhysicsTest, JointHoldsUntilItsLoadPassesTheBreakForceOrTorque) {
     joint->SetBreakForce(c.breakForce);
     joint->SetBreakTorque(c.breakTorque);
     Ref<Joint> ref(joint);
+    joint->currentForce();  // asked for before the first step, so an unbreakable joint records it from the start
     Steps(30);
     EXPECT_EQ(log->breaks, c.breaks ? 1 : 0);
     if (!c.breaks) {
@@ -83,6 +84,55 @@ TEST_F(PhysicsTest, JointHoldsUntilItsLoadPassesTheBreakForceOrTorque) {
     }
     Object::DestroyImmediate(hanging->gameObject());
   }
+}
+
+// The solver records a joint's load only for joints that can break or whose load was asked for.
+TEST_F(PhysicsTest, JointLoadReadsZeroUntilOneStepAfterItWasFirstAskedFor) {
+  enum Ask { Force, Torque };
+  const struct {
+    const char* name;
+    Ask ask;
+    float breakForce;
+    bool loadAtFirstAsk;  // recorded from the start: the first reading already carries the weight
+  } cases[] = {
+      {"unbreakable, force", Force, std::numeric_limits<float>::infinity(), false},
+      {"unbreakable, torque", Torque, std::numeric_limits<float>::infinity(), false},
+      {"breakable", Force, 1000, true},
+  };
+  constexpr float kAnchorX = 0.5f;  // off the centre: the joint carries the weight's torque too
+  const auto read = [](Joint* j, Ask ask) { return ask == Force ? j->currentForce().magnitude() : j->currentTorque().magnitude(); };
+  const float load[] = {9.81f, 9.81f * kAnchorX};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rigidbody* hanging = DynamicBox(Vector3(0, 3.5f, 0), Vector3::one, 1);
+    auto* joint = hanging->gameObject()->AddComponent<FixedJoint>();
+    joint->SetAnchor(Vector3(kAnchorX, 0, 0));
+    joint->SetBreakForce(c.breakForce);
+    Steps(30);
+    if (c.loadAtFirstAsk) {
+      EXPECT_NEAR(read(joint, c.ask), load[c.ask], 0.5f);
+    } else {
+      EXPECT_EQ(read(joint, c.ask), 0.0f) << "nothing was recorded before the first ask";
+    }
+    Steps(1);
+    EXPECT_NEAR(read(joint, c.ask), load[c.ask], 0.5f) << "one step after the first ask";
+    // A rebuilt joint goes on recording without being asked again.
+    joint->SetAnchor(Vector3(kAnchorX, 0.01f, 0));
+    Steps(1);
+    EXPECT_NEAR(read(joint, c.ask), load[c.ask], 0.5f) << "after a rebuild";
+    Object::DestroyImmediate(hanging->gameObject());
+  }
+}
+
+TEST_F(PhysicsTest, BreakForceSetOnABuiltJointBreaksItAtTheNextStep) {
+  Rigidbody* hanging = DynamicBox(Vector3(0, 3.5f, 0), Vector3::one, 1);
+  auto* log = hanging->gameObject()->AddComponent<BreakLog>();
+  hanging->gameObject()->AddComponent<FixedJoint>();
+  Steps(10);
+  EXPECT_EQ(log->breaks, 0);
+  hanging->gameObject()->GetComponent<FixedJoint>()->SetBreakForce(2);
+  Steps(1);
+  EXPECT_EQ(log->breaks, 1) << "the weight (9.81 N) is over the new break force";
 }
 
 // Signed angle of a rotation about an axis, in degrees.
