@@ -51,16 +51,20 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::RefreshActive() {
   // Flags of the whole subtree change first, so callbacks see their children already (in)active.
+  // Depth first, parents before children, with an explicit stack so deep hierarchies cannot overflow.
   std::vector<Ref<GameObject>> changed;
-  std::function<void(GameObject*)> mark = [&](GameObject* go) {
+  std::vector<GameObject*> pending{this};
+  while (!pending.empty()) {
+    GameObject* go = pending.back();
+    pending.pop_back();
     Transform* p = go->transform_->parent();
     bool now = go->activeSelf_ && !go->destroyed_ && (p ? p->gameObject()->activeInHierarchy_ : true);
-    if (now == go->activeInHierarchy_) return;
+    if (now == go->activeInHierarchy_) continue;
     go->activeInHierarchy_ = now;
     changed.emplace_back(go);
-    for (Transform* child : go->transform_->children_) mark(child->gameObject());
-  };
-  mark(this);
+    const auto& children = go->transform_->children_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back((*it)->gameObject());
+  }
   World& world = World::Current();
   for (auto& ref : changed) {
     GameObject* go = ref.Get();

@@ -207,12 +207,15 @@ TEST(PreferenceDurabilityTest, KillDuringACheckpointKeepsTheLastValueAndASoundFi
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayUs(20000, 200000);
+  std::uniform_int_distribution<int> longDelayUs(200000, 1000000);
   int killsInACheckpoint = 0;
 
-  for (int run = 0; run < 12; ++run) {
+  // At least 12 runs, and more (up to 40) until a kill has landed in a checkpoint: a slow build
+  // (sanitizers, a busy machine) checkpoints later in each run.
+  for (int run = 0; run < 40 && (run < 12 || killsInACheckpoint == 0); ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::string path = dir.File("run" + std::to_string(run) + "/prefs.sqlite");
-    std::vector<Report> reports = WriteAndKill(path, std::chrono::microseconds(delayUs(rng)), RunBigWriter);
+    std::vector<Report> reports = WriteAndKill(path, std::chrono::microseconds(run < 12 ? delayUs(rng) : longDelayUs(rng)), RunBigWriter);
     if (reports.empty()) continue;
     if (reports.back().checkpointing) ++killsInACheckpoint;
 
