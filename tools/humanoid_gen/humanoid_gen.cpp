@@ -2,6 +2,8 @@
 //   Models/Humanoid.gltf               the skinned model, one self-contained glTF file
 //   Templates/HumanoidRagdoll.json     the physical ragdoll: the same bones with bodies, colliders and joints
 //   Templates/HumanoidCharacter.json   the animated character: the model's hierarchy, its skin and the ragdoll link
+// and, per NPC kind (see MakeKinds), a variant of the same skeleton with its own proportions and colours:
+//   Models/<Kind>.gltf, Templates/<Kind>Ragdoll.json and the NPC template Templates/<Kind>.json
 //
 // Frames: the file is glTF (right-handed, y up). The character stands in T-pose facing -z there, so that
 // after the engine's import (z negated) it faces +z. In both frames x is unchanged: the character's right
@@ -51,6 +53,44 @@ double SmoothStep(double a, double b, double x) {
 dquat AxisAngle(dvec3 axis, double degrees) { return glm::angleAxis(degrees * kPi / 180.0, axis); }
 
 // ------------------------------------------------------------------------------------------------------------
+/// Proportions and colours of one body. Bone names, rotations, the hip height and the legs stay those of
+/// the base humanoid (the clips place the hips and turn the bones), so every kind plays the same clips.
+struct Variant {
+  const char* name = "Humanoid";  // the item type of an NPC kind; file names follow it
+  double torso = 1;   // length of everything above the hips
+  double width = 1;   // sideways spread of the torso, shoulders and hips
+  double depth = 1;   // front-to-back size
+  double arm = 1;     // arm length beyond the shoulder
+  double head = 1;    // head size
+  double limb = 1;    // thickness of arms and legs
+  double body = 1;    // thickness of the torso
+  double hunch = 0;   // how far the head leans forward, in metres
+  bool horns = false;
+  std::array<double, 4> skin{0.86, 0.66, 0.52, 1.0};
+  std::array<double, 4> clothes{0.22, 0.32, 0.55, 1.0};
+
+  bool IsBase() const {
+    return torso == 1 && width == 1 && depth == 1 && arm == 1 && head == 1 && limb == 1 && body == 1 && hunch == 0 &&
+           !horns;
+  }
+};
+
+const Variant kBase{};
+
+/// Places a base-body point on the variant's body (glTF frame; the front is -z).
+dvec3 Deform(const Variant& v, dvec3 p) {
+  if (v.IsBase()) return p;
+  constexpr double hip = 1.0, shoulder = 0.17, top = 0.72;
+  const double s = std::clamp((p.y - hip) / top, 0.0, 1.0);
+  const double ax = std::abs(p.x);
+  dvec3 q;
+  q.x = ax <= shoulder ? p.x * v.width : std::copysign(shoulder * v.width + (ax - shoulder) * v.arm, p.x);
+  q.y = p.y > hip ? hip + (p.y - hip) * v.torso : p.y;
+  q.z = p.z * v.depth - v.hunch * s * s;
+  return q;
+}
+
+// ------------------------------------------------------------------------------------------------------------
 /// One bone of the skeleton, as laid out in T-pose (world positions, glTF frame).
 struct BoneDef {
   const char* name;
@@ -70,7 +110,7 @@ enum Bone {
   kBoneCount
 };
 
-std::vector<BoneDef> MakeSkeleton() {
+std::vector<BoneDef> MakeSkeleton(const Variant& v) {
   const dquat up(1, 0, 0, 0);
   const dquat toLeft = AxisAngle({0, 0, 1}, 90);    // +y -> -x
   const dquat toRight = AxisAngle({0, 0, 1}, -90);  // +y -> +x
@@ -79,7 +119,7 @@ std::vector<BoneDef> MakeSkeleton() {
   const dvec3 vUp(0, 1, 0), vDown(0, -1, 0), vLeft(-1, 0, 0), vRight(1, 0, 0);
   const double armY = 1.46, shoulderX = 0.17, elbowX = 0.45, wristX = 0.71;
   const double legX = 0.095, hipY = 0.93, kneeY = 0.51, ankleY = 0.09;
-  return {
+  std::vector<BoneDef> bones = {
       {"Hips", -1, {0, 1.00, 0}, up, vUp, 0.15},
       {"Spine", kHips, {0, 1.11, 0}, up, vUp, 0.14},
       {"Chest", kSpine, {0, 1.27, 0}, up, vUp, 0.15},
@@ -98,6 +138,8 @@ std::vector<BoneDef> MakeSkeleton() {
       {"RightLowerLeg", kRightUpperLeg, {legX, kneeY, 0}, toDown, vDown, 0.06},
       {"RightFoot", kRightLowerLeg, {legX, ankleY, 0}, toDown * toFront, vDown, 0.045},
   };
+  for (BoneDef& b : bones) b.joint = Deform(v, b.joint);
+  return bones;
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -116,7 +158,7 @@ struct PartDef {
   int capRings;      // per cap
 };
 
-std::vector<PartDef> MakeParts() {
+std::vector<PartDef> MakeParts(const Variant& v) {
   const dvec3 x(1, 0, 0), y(0, 1, 0);
   std::vector<PartDef> parts = {
       // Torso: pelvis, belly, chest (shoulders wider than deep).
@@ -146,6 +188,29 @@ std::vector<PartDef> MakeParts() {
                      0.6, 0.6, 0.06, 16, 7, 3});
     parts.push_back({kLeftFoot + l, 1, {s * 0.095, 0.05, 0.05}, {s * 0.095, 0.04, -0.15}, x, 0.045, 0.040, 1.05,
                      1.05, 0.9, 0.9, 0.05, 14, 4, 3});
+  }
+  if (v.IsBase()) return parts;
+  if (v.horns) {
+    for (const double s : {-1.0, 1.0})
+      parts.push_back({kHead, 0, {s * 0.045, 1.75, -0.01}, {s * 0.095, 1.85, -0.03}, x, 0.02, 0.005, 1.0, 1.0, 0.8,
+                       0.8, 0.0, 8, 3, 2});
+  }
+  const dvec3 neckTop(0, 1.61, 0);
+  for (PartDef& part : parts) {
+    double r = v.limb;
+    if (part.bone == kHead) {
+      part.start = neckTop + (part.start - neckTop) * v.head;
+      part.end = neckTop + (part.end - neckTop) * v.head;
+      r = v.head;
+    } else if (part.bone <= kChest) {
+      r = v.body;
+      part.su *= v.width;
+      part.sw *= v.depth;
+    }
+    part.r0 *= r;
+    part.r1 *= r;
+    part.start = Deform(v, part.start);
+    part.end = Deform(v, part.end);
   }
   return parts;
 }
@@ -287,7 +352,7 @@ class Writer {
  public:
   explicit Writer(tinygltf::Model& model) : model_(model) {
     model_.buffers.emplace_back();
-    model_.buffers[0].name = "Humanoid";
+    model_.buffers[0].name = "Humanoid";  // every kind: the file's inner names stay those of the base
   }
 
   template <class T>
@@ -360,9 +425,9 @@ std::vector<BonePose> BindPoses(const std::vector<BoneDef>& bones) {
   return poses;
 }
 
-tinygltf::Model BuildModel() {
-  const std::vector<BoneDef> bones = MakeSkeleton();
-  const std::vector<PartDef> parts = MakeParts();
+tinygltf::Model BuildModel(const Variant& v) {
+  const std::vector<BoneDef> bones = MakeSkeleton(v);
+  const std::vector<PartDef> parts = MakeParts(v);
   const std::vector<BonePose> poses = BindPoses(bones);
 
   tinygltf::Model model;
@@ -402,7 +467,7 @@ tinygltf::Model BuildModel() {
   model.skins.push_back(skin);
 
   const char* materialNames[2] = {"Skin", "Clothes"};
-  const std::array<double, 4> colors[2] = {{0.86, 0.66, 0.52, 1.0}, {0.22, 0.32, 0.55, 1.0}};
+  const std::array<double, 4> colors[2] = {v.skin, v.clothes};
   for (int m = 0; m < 2; ++m) {
     tinygltf::Material mat;
     mat.name = materialNames[m];
@@ -566,7 +631,9 @@ int AlongChild(int bone, const std::vector<BoneDef>& bones, const std::vector<Bo
   for (int c = 0; c < kBoneCount; ++c) {
     if (bones[c].parent != bone) continue;
     const std::vector<double>& t = poses[c].translation;
-    if (std::abs(t[0]) < 1e-3 && std::abs(t[2]) < 1e-3 && t[1] > 0) return c;
+    // A hunched body leans its chain a little forward; that still counts as straight.
+    const double lean = 1e-3 + 0.25 * std::max(t[1], 0.0);
+    if (std::abs(t[0]) < lean && std::abs(t[2]) < lean && t[1] > 0) return c;
   }
   return -1;
 }
@@ -660,19 +727,19 @@ Json SkeletonNode(int bone, const std::vector<BoneDef>& bones, const std::vector
 }
 
 /// HumanoidRagdoll: the bones under the root, each a body jointed to its parent's.
-Json BuildRagdollTemplate() {
-  const std::vector<BoneDef> bones = MakeSkeleton();
+Json BuildRagdollTemplate(const Variant& v) {
+  const std::vector<BoneDef> bones = MakeSkeleton(v);
   const std::vector<BonePose> poses = BindPoses(bones);
   Json root = Json::object();
-  root["name"] = "HumanoidRagdoll";
+  root["name"] = std::string(v.name) + "Ragdoll";
   root["layer"] = "RagdollParts";
-  root["children"] = Json::array({RagdollNode(kHips, bones, MakeParts(), poses, MakeRagdoll())});
+  root["children"] = Json::array({RagdollNode(kHips, bones, MakeParts(v), poses, MakeRagdoll())});
   return root;
 }
 
 /// HumanoidCharacter: the model's hierarchy with its skin, and the link to a ragdoll made at creation.
 Json BuildCharacterTemplate() {
-  const std::vector<BoneDef> bones = MakeSkeleton();
+  const std::vector<BoneDef> bones = MakeSkeleton(kBase);
   const std::vector<BonePose> poses = BindPoses(bones);
   const std::string top = "Humanoid/";
 
@@ -700,6 +767,138 @@ Json BuildCharacterTemplate() {
   root["name"] = "HumanoidCharacter";
   root["components"] = Json::array({Json::object({{"type", "CharacterRagdollPhysics"}, {"fields", link}})});
   root["children"] = Json::array({model});
+  return root;
+}
+
+/// The NPC kinds: the base body made broad, slim, heavy, hunched or horned, and coloured after the kind.
+std::vector<Variant> MakeKinds() {
+  std::vector<Variant> kinds;
+  auto add = [&](const char* name, double torso, double width, double depth, double arm, double head, double limb,
+                 double body, double hunch, bool horns, std::array<double, 4> skin, std::array<double, 4> clothes) {
+    kinds.push_back({name, torso, width, depth, arm, head, limb, body, hunch, horns, skin, clothes});
+  };
+  add("VosselYellow", 1.0, 1.0, 1.0, 1.0, 1.0, 1.02, 1.02, 0, false, {0.86, 0.66, 0.52, 1}, {0.93, 0.78, 0.12, 1});
+  add("VosselGreen", 1.0, 1.0, 1.0, 1.0, 1.0, 1.02, 1.02, 0, false, {0.86, 0.66, 0.52, 1}, {0.2, 0.62, 0.25, 1});
+  add("YellowGirl", 0.95, 0.85, 0.9, 0.94, 1.04, 0.82, 0.86, 0, false, {0.93, 0.76, 0.64, 1}, {1.0, 0.86, 0.3, 1});
+  add("HazmatQuibbet", 1.0, 1.08, 1.1, 1.0, 1.12, 1.15, 1.14, 0, false, {0.25, 0.25, 0.27, 1}, {0.95, 0.52, 0.08, 1});
+  add("BikerQuibbet", 1.02, 1.1, 1.05, 1.02, 1.0, 1.12, 1.1, 0, false, {0.78, 0.58, 0.44, 1}, {0.1, 0.1, 0.11, 1});
+  add("BusinessQuibbet", 1.03, 0.97, 0.95, 1.0, 0.98, 0.95, 0.97, 0, false, {0.9, 0.72, 0.6, 1}, {0.24, 0.26, 0.3, 1});
+  add("ZombieOstrelle", 0.96, 0.95, 0.95, 1.06, 1.0, 0.88, 0.9, 0.12, false, {0.55, 0.63, 0.5, 1}, {0.36, 0.3, 0.24, 1});
+  add("BarbarianGiant", 1.15, 1.25, 1.15, 1.12, 0.95, 1.35, 1.3, 0, false, {0.8, 0.6, 0.44, 1}, {0.45, 0.3, 0.15, 1});
+  add("Big_Ork", 0.98, 1.3, 1.3, 1.05, 1.1, 1.4, 1.4, 0.04, false, {0.32, 0.55, 0.2, 1}, {0.3, 0.22, 0.14, 1});
+  add("MutantGuy", 1.08, 1.15, 1.05, 1.25, 0.86, 1.25, 1.15, 0.05, false, {0.62, 0.46, 0.62, 1}, {0.3, 0.36, 0.2, 1});
+  add("RedDemon", 1.08, 1.1, 1.0, 1.05, 1.0, 1.05, 1.05, 0, true, {0.76, 0.12, 0.1, 1}, {0.13, 0.05, 0.05, 1});
+  return kinds;
+}
+
+/// Named empty child at a bone, where a held item or an arrow goes.
+Json AttachPoint(const std::string& name) {
+  Json node = Json::object();
+  node["name"] = name;
+  node["transform"] = Json::object({{"position", Vec({0, 0.08, 0})}});
+  return node;
+}
+
+/// The skeleton with the attachment points under the hands: the right hand holds hand strikes, blades,
+/// fire arms and staffs and keeps the arrow; the left hand holds the bow.
+Json NpcSkeletonNode(int bone, const std::vector<BoneDef>& bones, const std::vector<BonePose>& poses) {
+  Json node = Json::object();
+  node["name"] = bones[bone].name;
+  node["transform"] = TransformOf(poses[bone]);
+  Json children = Json::array();
+  for (int c = 0; c < kBoneCount; ++c)
+    if (bones[c].parent == bone) children.push_back(NpcSkeletonNode(c, bones, poses));
+  if (bone == kRightHand)
+    for (const char* point : {"Hand", "SteelArms", "FireArms", "MagicStaff", "ArrowContainer"})
+      children.push_back(AttachPoint(point));
+  if (bone == kLeftHand) children.push_back(AttachPoint("Bows"));
+  if (!children.empty()) node["children"] = children;
+  return node;
+}
+
+/// An NPC kind: its animated body (skeleton and the skin named after the kind under "Skins"), the ragdoll
+/// made at creation under "Dismember", and on the root the animator, the driver, the navigation agent,
+/// the capsule mover, a trigger capsule for pick-ups and the voice.
+Json BuildNpcTemplate(const Variant& v) {
+  const std::vector<BoneDef> bones = MakeSkeleton(v);
+  const std::vector<BonePose> poses = BindPoses(bones);
+  const std::string top = "Humanoid/";
+  const std::string kind = v.name;
+
+  // Capsule and agent fit the body: up to the top of the head, as wide as the shoulders and hips.
+  double height = 0, halfWidth = 0;
+  for (const PartDef& part : MakeParts(v)) {
+    height = std::max({height, part.start.y + part.r0, part.end.y + part.r1});
+    if (part.bone <= kChest) halfWidth = std::max(halfWidth, std::max(part.r0, part.r1) * part.su);
+  }
+  const double radius = std::round(std::max(0.25, halfWidth + 0.06) * 100) / 100;
+  height = std::round(height * 100) / 100;
+  const dvec3 center(0, height / 2, 0);
+
+  Json boneRefs = Json::array();
+  for (int b = 0; b < kBoneCount; ++b) boneRefs.push_back(PathRef(top + PathOf(b, bones)));
+  Json skin = Json::object();
+  skin["sharedMesh"] = "@Models/" + kind;
+  skin["bones"] = boneRefs;
+  skin["rootBone"] = PathRef(top + PathOf(kHips, bones));
+  Json skinObject = Json::object();
+  skinObject["name"] = kind;
+  skinObject["components"] = Json::array({Json::object({{"type", "SkinnedMeshRenderer"}, {"fields", skin}})});
+  Json skins = Json::object();
+  skins["name"] = "Skins";
+  skins["children"] = Json::array({skinObject});
+
+  Json body = Json::object();
+  body["name"] = "Humanoid";
+  body["children"] = Json::array({NpcSkeletonNode(kHips, bones, poses), skins});
+
+  Json link = Json::object();
+  link["RagdollPrefab"] = "@Templates/" + kind + "Ragdoll";
+  link["RagdollRootBonePath"] = PathOf(kHips, bones);
+  link["AnimatorRootBone"] = PathRef(top + PathOf(kHips, bones));
+  link["DisableCollidersWhenKinematic"] = true;
+  Json dismember = Json::object();
+  dismember["name"] = "Dismember";
+  dismember["components"] = Json::array({Json::object({{"type", "CharacterRagdollPhysics"}, {"fields", link}})});
+
+  Json components = Json::array();
+  components.push_back(Json::object(
+      {{"type", "Animator"},
+       {"fields", Json::object({{"runtimeAnimatorController", "@Animations/Humanoid"}, {"applyRootMotion", false}})}}));
+  components.push_back(Json::object(
+      {{"type", "PlayerAnimator"},
+       {"fields", Json::object({{"rightHand", PathRef(top + PathOf(kRightHand, bones))},
+                                {"leftHand", PathRef(top + PathOf(kLeftHand, bones))}})}}));
+  components.push_back(Json::object({{"type", "NavMeshAgent"},
+                                     {"fields", Json::object({{"speed", 0.9},
+                                                              {"angularSpeed", 240},
+                                                              {"acceleration", 8},
+                                                              {"stoppingDistance", 0.2},
+                                                              {"radius", Dec(radius)},
+                                                              {"height", Dec(height)}})}}));
+  components.push_back(Json::object({{"type", "CharacterController"},
+                                     {"fields", Json::object({{"center", Vec(center)},
+                                                              {"radius", Dec(radius)},
+                                                              {"height", Dec(height)},
+                                                              {"stepOffset", 0.3},
+                                                              {"slopeLimit", 45}})}}));
+  components.push_back(Json::object({{"type", "CapsuleCollider"},
+                                     {"fields", Json::object({{"isTrigger", true},
+                                                              {"center", Vec(center)},
+                                                              {"radius", Dec(radius + 0.1)},
+                                                              {"height", Dec(height + 0.1)},
+                                                              {"direction", 1}})}}));
+  components.push_back(Json::object(
+      {{"type", "AudioSource"},
+       {"fields", Json::object({{"outputAudioMixerGroup", Json::object({{"mixer", "@Sounds/Mixer"}, {"group", "Effects"}})},
+                                {"playOnAwake", false},
+                                {"spatialBlend", 1}})}}));
+
+  Json root = Json::object();
+  root["name"] = kind;
+  root["layer"] = "Default";
+  root["components"] = components;
+  root["children"] = Json::array({body, dismember});
   return root;
 }
 
@@ -763,18 +962,21 @@ int main(int argc, char** argv) {
   fs::create_directories(dir / "Models", ec);
   fs::create_directories(dir / "Templates", ec);
 
-  const fs::path modelFile = dir / "Models" / "Humanoid.gltf";
-  const tinygltf::Model model = BuildModel();
-  tinygltf::TinyGLTF gltf;
-  if (!gltf.WriteGltfSceneToFile(&model, modelFile.string(), /*embedImages=*/true, /*embedBuffers=*/true,
-                                 /*prettyPrint=*/true, /*writeBinary=*/false)) {
-    std::fprintf(stderr, "humanoid_gen: cannot write %s\n", modelFile.string().c_str());
-    return 1;
+  std::vector<Variant> bodies = MakeKinds();
+  bodies.insert(bodies.begin(), kBase);
+  std::vector<std::pair<std::string, Json>> templates = {{"HumanoidCharacter.json", BuildCharacterTemplate()}};
+  for (const Variant& v : bodies) {
+    const fs::path modelFile = dir / "Models" / (std::string(v.name) + ".gltf");
+    const tinygltf::Model model = BuildModel(v);
+    tinygltf::TinyGLTF gltf;
+    if (!gltf.WriteGltfSceneToFile(&model, modelFile.string(), /*embedImages=*/true, /*embedBuffers=*/true,
+                                   /*prettyPrint=*/true, /*writeBinary=*/false)) {
+      std::fprintf(stderr, "humanoid_gen: cannot write %s\n", modelFile.string().c_str());
+      return 1;
+    }
+    templates.emplace_back(std::string(v.name) + "Ragdoll.json", BuildRagdollTemplate(v));
+    if (!v.IsBase()) templates.emplace_back(std::string(v.name) + ".json", BuildNpcTemplate(v));
   }
-  const std::pair<const char*, Json> templates[] = {
-      {"HumanoidRagdoll.json", BuildRagdollTemplate()},
-      {"HumanoidCharacter.json", BuildCharacterTemplate()},
-  };
   for (const auto& [name, json] : templates) {
     const fs::path file = dir / "Templates" / name;
     if (!WriteText(file, Format(json) + "\n")) {
