@@ -12,6 +12,8 @@
 #include "game/equipment/saver_equipment.h"
 #include "game/equipment/scene_loader.h"
 #include "game/kit/manager_simulation_physics.h"
+#include "game/npc/npc_controller.h"
+#include "game/npc/ui_canvas_controller_inp.h"
 #include "game/play/player_controller.h"
 #include "game/play/player_health.h"
 #include "game/services/ads_manager.h"
@@ -40,6 +42,8 @@ void ResetGameState() {
   AdsManager::ResetStatics();
   FAnalytics::ResetStatics();
   ManagerSimulationPhysics::ResetStatics();
+  NPCController::ResetStatics();
+  UICanvasControllerInp::ResetStatics();
   PlayerController::ResetStatics();
   PlayerHealth::ResetStatics();
   UIView::ResetStatics();

@@ -9,6 +9,7 @@
 #include "engine/kits/analytics/analytics_registry.h"
 #include "engine/kits/building/building_registry.h"
 #include "engine/kits/camera_rig/camera_rig.h"
+#include "engine/kits/procedural_ragdoll/procedural_ragdoll.h"
 #include "engine/kits/vibration/vibration_registry.h"
 #include "engine/nav/nav_registry.h"
 #include "engine/physics/physics_registry.h"
@@ -33,6 +34,7 @@ void RegisterGameTypes() {
   engine::RegisterAudioTypes();
   engine::RegisterFxTypes();
   engine::RegisterCameraRigTypes();
+  engine::RegisterProceduralRagdollTypes();
   engine::RegisterBuildingTypes();
   engine::RegisterUiTypes();
   engine::RegisterInputActionTypes();

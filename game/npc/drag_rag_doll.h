@@ -9,6 +9,8 @@ namespace game {
 class DragRagDoll : public engine::Behaviour {
  public:
   void Init() { NotBuilt("DragRagDoll::Init"); }
+  /// Lets go of whatever is being dragged.
+  void StopDragging() { NotBuilt("DragRagDoll::StopDragging"); }
 };
 
 }  // namespace game

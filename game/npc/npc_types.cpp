@@ -2,7 +2,15 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/npc/drag_rag_doll.h"
+#include "game/npc/health_bar.h"
+#include "game/npc/npc_brevant_inputs.h"
+#include "game/npc/npc_controller.h"
+#include "game/npc/npc_controller_ui.h"
+#include "game/npc/npc_enemy.h"
+#include "game/npc/npc_ragdoll_dismember.h"
+#include "game/npc/npc_third_person_controller.h"
 #include "game/npc/player_animator.h"
+#include "game/npc/ragdoll_push_and_get_up.h"
 #include "game/npc/ui_canvas_controller_inp.h"
 
 namespace game {
@@ -10,7 +18,15 @@ namespace game {
 void RegisterNpcTypes() {
   using engine::TypeRegistry;
   TypeRegistry::Register<DragRagDoll>("DragRagDoll");
+  TypeRegistry::Register<HealthBar>("HealthBar");
+  TypeRegistry::Register<NPCBrevantInputs>("NPCBrevantInputs");
+  TypeRegistry::Register<NPCController>("NPCController");
+  TypeRegistry::Register<NPCControllerUI>("NPCControllerUI");
+  TypeRegistry::Register<NPCEnemy>("NPCEnemy");
+  TypeRegistry::Register<NPCRagdollDismember>("NPCRagdollDismember");
+  TypeRegistry::Register<NPCThirdPersonController>("NPCThirdPersonController");
   TypeRegistry::Register<PlayerAnimator>("PlayerAnimator");
+  TypeRegistry::Register<RagdollPushAndGetUp>("RagdollPushAndGetUp");
   TypeRegistry::Register<UICanvasControllerInp>("UICanvasControllerInp");
 }
 

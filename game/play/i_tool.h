@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "game/services/not_built.h"
@@ -25,6 +26,10 @@ class ITool : public engine::Behaviour {
     (void)target;
     NotBuilt("ITool::VisualEffect");
   }
+  /// Effect objects shown with the free item; the holder destroys them when it takes the tool.
+  virtual std::vector<engine::Ref<engine::GameObject>>& GetSpawnEffects() { return spawnEffects; }
+
+  std::vector<engine::Ref<engine::GameObject>> spawnEffects;
 };
 
 }  // namespace game

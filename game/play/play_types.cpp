@@ -3,6 +3,7 @@
 #include "engine/reflect/type_registry.h"
 #include "game/play/level1.h"
 #include "game/play/level2.h"
+#include "game/play/player_attacks.h"
 #include "game/play/player_controller.h"
 #include "game/play/ray_cast.h"
 #include "game/play/swipe_input.h"
@@ -16,6 +17,7 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<Level2>("Level2");
   TypeRegistry::Register<ZombieWaves>("ZombieWaves");
   TypeRegistry::Register<SwipeInput>("SwipeInput");
+  TypeRegistry::Register<Hand>("Hand");
   TypeRegistry::Register<PlayerController>("PlayerController");
   TypeRegistry::Register<RayCast>("RayCast");
 }

@@ -818,7 +818,8 @@ Json NpcSkeletonNode(int bone, const std::vector<BoneDef>& bones, const std::vec
 
 /// An NPC kind: its animated body (skeleton and the skin named after the kind under "Skins"), the ragdoll
 /// made at creation under "Dismember", and on the root the animator, the driver, the navigation agent,
-/// the capsule mover, a trigger capsule for pick-ups and the voice.
+/// the capsule mover, a trigger capsule for pick-ups, the voice, the controller with its item mounts and
+/// the NPC's other parts (input state, motor, dismemberment bridge, push and get-up, procedural ragdoll).
 Json BuildNpcTemplate(const Variant& v) {
   const std::vector<BoneDef> bones = MakeSkeleton(v);
   const std::vector<BonePose> poses = BindPoses(bones);
@@ -893,6 +894,24 @@ Json BuildNpcTemplate(const Variant& v) {
        {"fields", Json::object({{"outputAudioMixerGroup", Json::object({{"mixer", "@Sounds/Mixer"}, {"group", "Effects"}})},
                                 {"playOnAwake", false},
                                 {"spatialBlend", 1}})}}));
+
+  // The held item's mounts, by category, in the order the attachment points are listed.
+  Json categories = Json::array();
+  Json mounts = Json::array();
+  for (const auto& [category, bone] : {std::pair{"Hand", kRightHand}, {"SteelArms", kRightHand},
+                                       {"FireArms", kRightHand}, {"MagicStaff", kRightHand}, {"Bows", kLeftHand}}) {
+    categories.push_back(category);
+    mounts.push_back(PathRef(top + PathOf(bone, bones) + "/" + category));
+  }
+  Json controller = Json::object();
+  controller["skins"] = PathRef(top + "Skins");
+  controller["equipParentCategory"] = categories;
+  controller["equipParent"] = mounts;
+  controller["allowHitDismember"] = true;
+  components.push_back(Json::object({{"type", "NPCController"}, {"fields", controller}}));
+  for (const char* part : {"NPCBrevantInputs", "NPCThirdPersonController", "NPCRagdollDismember",
+                           "RagdollPushAndGetUp", "ProceduralRagdoll"})
+    components.push_back(Json::object({{"type", part}}));
 
   Json root = Json::object();
   root["name"] = kind;
