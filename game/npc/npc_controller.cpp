@@ -363,9 +363,12 @@ bool NPCController::GetDestination(Vector3 dest, int iteration) {
   engine::NavMeshPath path;
   bool found = false;
   for (int i = 0; i < std::max(1, iteration) && !found; ++i) {
-    const Vector3 offset = draw ? Vector3(static_cast<float>(engine::Random::Range(-10, 10)), 0,
-                                          static_cast<float>(engine::Random::Range(-10, 10)))
-                                : dest;
+    Vector3 offset = dest;
+    if (draw) {
+      // x first, then z: the draws are sequenced so a seeded run repeats.
+      offset.x = static_cast<float>(engine::Random::Range(-10, 10));
+      offset.z = static_cast<float>(engine::Random::Range(-10, 10));
+    }
     const float x = here.x + offset.x;
     const float z = here.z + offset.z;
     point->transform()->SetPosition(Vector3(x, ground ? ground->GetHeight(x, z) : here.y, z));
@@ -423,7 +426,11 @@ bool NPCController::SetCurrentEquipment(PassportPtr item) {
   }
   if (PlayerAttacks* attacks = real->GetComponent<PlayerAttacks>()) attacks->currentEquipment = item;
   for (engine::Collider* c : real->GetComponentsInChildren<engine::Collider>(true)) c->SetEnabled(false);
-  if (engine::Rigidbody* body = real->GetComponent<engine::Rigidbody>()) engine::Object::Destroy(body);
+  // Held still until the body goes at the end of the frame, so the mount's pose stays exact.
+  if (engine::Rigidbody* body = real->GetComponent<engine::Rigidbody>()) {
+    body->SetIsKinematic(true);
+    engine::Object::Destroy(body);
+  }
   return true;
 }
 

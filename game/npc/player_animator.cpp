@@ -54,17 +54,26 @@ void PlayerAnimator::ChangeCurrentEquipment(std::shared_ptr<EquipmentPassport> c
   }
   currentEquipment = currEquip;
   engine::GameObject* real = currEquip->gO.Get();
+  // A failed bind leaves no tool behind, so a later attack cannot reach the previous item's tool.
   _tool = engine::Ref<ITool>(real ? real->GetComponent<ITool>() : nullptr);
-  if (ITool* tool = _tool.Get()) tool->Init(this, person);
+  if (ITool* tool = _tool.Get())
+    tool->Init(this, person);
+  else
+    engine::Log::Info("{} has no tool to strike with", ToString(currEquip->equipmentType));
   if (Animator* a = animator.Get()) a->SetInteger("Weapon", current_equip);
   SetAnimatorTrigger(AnimatorTrigger::InstantSwitch, -1);
 }
 
 void PlayerAnimator::Attack(engine::Transform* target) {
   if (!canAction() || !_canMove) return;
+  ITool* tool = _tool.Get();
+  if (!tool) {
+    engine::Log::Info("Attack: no tool in hand");
+    return;
+  }
   Lock(true, false, true, 0, 0);
   SetAnimatorTrigger(AnimatorTrigger::Attack, 0);
-  if (ITool* tool = _tool.Get()) tool->VisualEffect(target);
+  tool->VisualEffect(target);
 }
 
 void PlayerAnimator::GetHit() {

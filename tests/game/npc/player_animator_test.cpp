@@ -270,5 +270,29 @@ TEST_F(PlayerAnimatorTest, ClimbUpLocksBothFlagsForOneAndAHalfSeconds) {
   EXPECT_FALSE(animator_->GetBool("ClimbUp")) << "no climb without actions";
 }
 
+
+// An item without a tool unbinds the old one, so the next attack neither reaches the previous weapon's
+// tool nor plays a strike; both steps say so in the log.
+TEST_F(PlayerAnimatorTest, AnItemWithoutAToolLeavesNothingToStrikeWith) {
+  driver_->ChangeCurrentEquipment(Item(EquipmentCategory::SteelArms));
+  RecordingTool* oldTool = tool_;
+  auto bare = std::make_shared<EquipmentPassport>();
+  bare->equipmentCategory = EquipmentCategory::SteelArms;
+  bare->equipmentType = EquipmentType::Sword_Small_03;
+  bare->gO = engine::Ref<GameObject>(GameObject::Create("BareSword"));
+  engine::LogCapture cap;
+  driver_->ChangeCurrentEquipment(bare);
+  EXPECT_EQ(driver_->currentEquipment, bare);
+  EXPECT_EQ(driver_->_tool.Get(), nullptr);
+  EXPECT_EQ(cap.Count(engine::LogLevel::Info, "Sword_Small_03 has no tool to strike with"), 1);
+
+  animator_->SetInteger("TriggerNumber", 0);
+  InUpdate([&] { driver_->Attack(npc_->transform()); });
+  EXPECT_EQ(cap.Count(engine::LogLevel::Info, "Attack: no tool in hand"), 1);
+  EXPECT_TRUE(oldTool->effects.empty());
+  EXPECT_EQ(animator_->GetInteger("TriggerNumber"), 0) << "no strike animation";
+  EXPECT_TRUE(driver_->_canMove) << "no lock";
+}
+
 }  // namespace
 }  // namespace game
