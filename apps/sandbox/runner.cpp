@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "apps/sandbox/item_commands.h"
+#include "apps/sandbox/npc_watch.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/scene_manager.h"
@@ -13,11 +14,17 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/prefs/preferences.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/routine/worker_pool.h"
 #include "game/boot/game_types.h"
+#include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
+#include "game/equipment/game_manager.h"
 #include "game/equipment/scene_names.h"
+#include "game/npc/npc_controller.h"
+#include "game/npc/npc_enemy.h"
+#include "game/play/ray_cast.h"
 
 namespace sandbox {
 
@@ -48,8 +55,48 @@ std::string Describe(const std::vector<std::shared_ptr<game::EquipmentPassport>>
   return s.empty() ? "empty" : s;
 }
 
+// Fight mode for the NPCs spawned from now on, and every live NPC's brain switched with it.
+void SetFight(const ItemCommand& cmd) {
+  game::GameManager* hub = game::GameManager::Instance.Get();
+  if (!hub) {
+    Log::Warning("sandbox: frame {}: no game manager yet; fight {} skipped", cmd.frame, cmd.type);
+    return;
+  }
+  const bool on = cmd.type == "on";
+  hub->isFightOn = on;
+  const std::vector<game::NPCController*> npcs = LiveNpcs();
+  for (game::NPCController* npc : npcs) npc->SetEnemyStatus(on);
+  Log::Info("sandbox: fight mode {} ({} NPCs)", cmd.type, npcs.size());
+}
+
+// Puts a spawned item's real object on the ground at `at`, turned to its yaw, its agent with it.
+void Place(GameObject* virtualObject, const SpawnPlace& at, float ground, int frame) {
+  auto* eq = virtualObject->GetComponent<game::Equipment>();
+  GameObject* real = eq && eq->equipment ? eq->equipment->gO.Get() : nullptr;
+  if (!real) {
+    Log::Warning("sandbox: frame {}: {} has no body to place", frame, virtualObject->name());
+    return;
+  }
+  const Vector3 spot(at.x, ground, at.z);
+  real->transform()->SetPosition(spot);
+  real->transform()->SetEulerAngles(Vector3(0, at.yaw, 0));
+  if (auto* agent = real->GetComponent<NavMeshAgent>(); agent && agent->isActiveAndEnabled() && !agent->Warp(spot))
+    Log::Warning("sandbox: frame {}: no walkable ground near ({:.1f}, {:.1f}) for {}", frame, at.x, at.z,
+                 virtualObject->name());
+  // A brain switched on at creation drew its first walk around the template's spot; start it again here.
+  if (auto* npc = real->GetComponent<game::NPCController>())
+    if (game::NPCEnemy* brain = npc->npcEnemy.Get(); brain && brain->isInit) {
+      npc->SetEnemyStatus(false);
+      npc->SetEnemyStatus(true);
+    }
+}
+
 // Carries out one item command through the game's own operations and says what happened.
 void RunItemCommand(const ItemCommand& cmd) {
+  if (cmd.action == "fight") {
+    SetFight(cmd);
+    return;
+  }
   game::EquipmentSystem* sys = game::EquipmentSystem::Instance.Get();
   game::LoaderEquipment* loader = sys ? sys->loaderEquipment.Get() : nullptr;
   game::EquipmentControllerExtensions* ext = sys ? sys->equipmentControllerExt.Get() : nullptr;
@@ -69,11 +116,32 @@ void RunItemCommand(const ItemCommand& cmd) {
   }
   if (cmd.action == "spawn") {
     auto record = ext->GetEquipmentByType(*type);
-    GameObject* go = record ? loader->CreateEquipment(record, true, loader->sceneContainer->transform(), true) : nullptr;
-    if (go)
-      Log::Info("sandbox: spawned {}", go->name());
-    else
+    if (!record) {
       Log::Warning("sandbox: no catalogue record of {}", cmd.type);
+      return;
+    }
+    float ground = game::RayCast::kNoGround;
+    if (cmd.at) {
+      game::GameManager* hub = game::GameManager::Instance.Get();
+      game::RayCast* heights = hub ? hub->RayCast.Get() : nullptr;
+      if (heights) ground = heights->GetHeight(cmd.at->x, cmd.at->z);
+      if (ground == game::RayCast::kNoGround) {
+        Log::Warning("sandbox: frame {}: no ground at ({:.1f}, {:.1f}); spawn {} skipped", cmd.frame, cmd.at->x,
+                     cmd.at->z, cmd.type);
+        return;
+      }
+    }
+    GameObject* go = loader->CreateEquipment(record, true, loader->sceneContainer->transform(), true);
+    if (!go) {
+      Log::Warning("sandbox: no catalogue record of {}", cmd.type);
+      return;
+    }
+    if (cmd.at) {
+      Place(go, *cmd.at, ground, cmd.frame);
+      Log::Info("sandbox: spawned {} at ({:.1f}, {:.1f})", go->name(), cmd.at->x, cmd.at->z);
+    } else {
+      Log::Info("sandbox: spawned {}", go->name());
+    }
     return;
   }
   for (const auto& item : ext->GetEquipmentsFromContainer(sys->scene)) {
@@ -170,6 +238,7 @@ int RunGame(const RunnerOptions& options) {
                contentDir);
 
   Log::Info("sandbox: playing {} ({} frames, seed {}, data in {})", sessionPath, frames, options.seed, dataDir);
+  NpcWatch npcWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands)
@@ -177,6 +246,7 @@ int RunGame(const RunnerOptions& options) {
     world.RunFrame(options.frameTime);
     // Work handed to worker threads lands on the next frame, every run alike.
     WorkerPool::Shared().WaitIdle();
+    npcWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

@@ -24,12 +24,16 @@ TEST(ItemCommands, GoodEntriesAreKeptInOrder) {
   const Json commands = Doc(R"([
     {"frame": 100, "show": "pocket", "comment": "before"},
     {"frame": 120, "spawn": "Sword_Small_03"},
-    {"frame": 0, "toPocket": "Axe_Large_01"}
+    {"frame": 0, "toPocket": "Axe_Large_01"},
+    {"frame": 40, "fight": "on"},
+    {"at": [-15, -11.5, 270], "frame": 42, "spawn": "BikerQuibbet"},
+    {"frame": 43, "spawn": "ZombieOstrelle", "at": [2.25, -0.5]},
+    {"frame": 700, "fight": "off"}
   ])");
   LogCapture cap;
   auto read = sandbox::ReadItemCommands(&commands, "s.json");
   EXPECT_TRUE(cap.Entries().empty());
-  ASSERT_EQ(read.size(), 3u);
+  ASSERT_EQ(read.size(), 7u);
   EXPECT_EQ(read[0].frame, 100);
   EXPECT_EQ(read[0].action, "show");
   EXPECT_EQ(read[0].type, "pocket");
@@ -37,6 +41,20 @@ TEST(ItemCommands, GoodEntriesAreKeptInOrder) {
   EXPECT_EQ(read[1].type, "Sword_Small_03");
   EXPECT_EQ(read[2].frame, 0);
   EXPECT_EQ(read[2].action, "toPocket");
+  EXPECT_FALSE(read[1].at) << "a spawn without a place stays where its template puts it";
+  EXPECT_EQ(read[3].action, "fight");
+  EXPECT_EQ(read[3].type, "on");
+  EXPECT_EQ(read[6].type, "off");
+  // The place is read whichever key comes first; the yaw is optional.
+  ASSERT_TRUE(read[4].at);
+  EXPECT_EQ(read[4].type, "BikerQuibbet");
+  EXPECT_FLOAT_EQ(read[4].at->x, -15);
+  EXPECT_FLOAT_EQ(read[4].at->z, -11.5f);
+  EXPECT_FLOAT_EQ(read[4].at->yaw, 270);
+  ASSERT_TRUE(read[5].at);
+  EXPECT_FLOAT_EQ(read[5].at->x, 2.25f);
+  EXPECT_FLOAT_EQ(read[5].at->z, -0.5f);
+  EXPECT_FLOAT_EQ(read[5].at->yaw, 0);
   EXPECT_TRUE(sandbox::ReadItemCommands(nullptr, "s.json").empty());
 }
 
@@ -56,10 +74,26 @@ TEST(ItemCommands, BadEntryIsReportedWithItsIndexAndSkipped) {
       {R"({"frame": -1, "spawn": "Sword_Small_03"})", "'frame' is out of range: -1"},
       {R"({"frame": 18446744073709551615, "spawn": "Sword_Small_03"})", "'frame' is out of range"},
       {R"({"spawn": "Sword_Small_03"})", "missing 'frame'"},
-      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket' or 'show'"},
+      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show' or 'fight'"},
       {R"({"frame": 5, "spawn": 3})", "'spawn' must be a string"},
       {R"({"frame": 5, "spawn": "Axe_Large_01", "show": "pocket"})", "has both 'spawn' and 'show'"},
       {R"({"frame": 5, "explode": )" + deep + "}", "unknown field 'explode'"},
+      {R"({"frame": 5, "fight": "maybe"})", "'fight' must be 'on' or 'off'"},
+      {R"({"frame": 5, "fight": true})", "'fight' must be a string"},
+      {R"({"frame": 5, "fight": ")" + longName + R"("})", "'fight' must be 'on' or 'off'"},
+      {R"({"frame": 5, "fight": "on", "spawn": "BikerQuibbet"})", "has both"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [1]})", "'at' must be [x, z] or [x, z, yawDegrees]"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [1, 2, 3, 4]})", "'at' must be [x, z] or [x, z, yawDegrees]"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": {"x": 1, "z": 2}})", "'at' must be [x, z] or [x, z, yawDegrees]"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [1, "2"]})", "'at' must be [x, z] or [x, z, yawDegrees]"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [1, null, 90]})", "'at' must be [x, z] or [x, z, yawDegrees]"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": )" + deep + "}", "'at' must be [x, z] or [x, z, yawDegrees]"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [1e300, 2]})", "'at' is out of range: 1e+300"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [0, -100001]})", "'at' is out of range: -100001"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [0, 0, 361]})", "'at' is out of range: 361"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "at": [0, 0, -1e39]})", "'at' is out of range"},
+      {R"({"frame": 5, "show": "pocket", "at": [1, 2]})", "'at' goes with 'spawn', not 'show'"},
+      {R"({"frame": 5, "at": [1, 2], "fight": "on"})", "'at' goes with 'spawn', not 'fight'"},
       {R"({"frame": 5, ")" + longName + R"(": 1})", "unknown field 'qqqq"},
   };
   for (const Case& c : cases) {

@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,51 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
   auto after = pocketLines(second.output);
   ASSERT_FALSE(after.empty()) << second.output;
   EXPECT_EQ(after[0], before[1]) << "the second run starts with the pocket the first one left";
+}
+
+TEST(SandboxRunner, TheDefaultSessionShowsNpcsWanderSpotChaseAndStrike) {
+  engine::test::TempDir data;
+  RunResult r = Sandbox("--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
+                        " --language English");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("[not built] NPCController::GetHit"), std::string::npos) << "the strikes reach their targets";
+
+  // "sandbox: <kind> <id> <what> ..." lines, in order, per NPC.
+  const std::set<std::string> humans = {"BikerQuibbet", "VosselYellow", "YellowGirl"};
+  const std::set<std::string> enemies = {"ZombieOstrelle", "MutantGuy", "Big_Ork"};
+  struct Story {
+    std::vector<std::string> verbs;
+    std::set<std::string> foes;  // kinds it spotted, chased or struck
+  };
+  std::map<std::string, Story> stories;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line.substr(line.find(']') + 1));
+    std::string tag, kind, id, verb, foe;
+    words >> tag >> kind >> id >> verb >> foe;
+    if (tag != "sandbox:" || (!humans.count(kind) && !enemies.count(kind))) continue;
+    Story& story = stories[kind + " " + id];
+    story.verbs.push_back(verb);
+    if (verb == "spots" || verb == "chases" || verb == "strikes") story.foes.insert(foe);
+  }
+  ASSERT_EQ(stories.size(), 6u) << r.output;
+  std::set<bool> strikingSides;  // true: a human
+  for (const auto& [npc, story] : stories) {
+    SCOPED_TRACE(npc);
+    const bool human = humans.count(npc.substr(0, npc.find(' '))) != 0;
+    auto first = [&](const char* verb) {
+      auto at = std::find(story.verbs.begin(), story.verbs.end(), verb);
+      return at == story.verbs.end() ? -1 : static_cast<int>(at - story.verbs.begin());
+    };
+    EXPECT_EQ(first("wanders"), 0) << "it wanders before anything else";
+    ASSERT_GT(first("spots"), 0);
+    EXPECT_EQ(first("chases"), first("spots") + 1) << "it runs at what it spotted";
+    if (first("strikes") > first("chases")) strikingSides.insert(human);
+    for (const std::string& foe : story.foes) EXPECT_EQ(enemies.count(foe) != 0, human) << "its foe " << foe;
+  }
+  EXPECT_EQ(strikingSides.size(), 2u) << "both sides strike";
 }
 
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {

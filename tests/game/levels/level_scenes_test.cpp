@@ -11,7 +11,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/app/screen.h"
-#include "tests/support/base_scene_fixture.h"
+#include "tests/support/level_scene_fixture.h"
 #include "tests/support/nav_scene.h"
 
 using namespace engine;
@@ -24,45 +24,19 @@ void PrintTo(SceneNames scene, std::ostream* os) { *os << ToString(scene); }
 
 namespace {
 
-/// The shipped base scene and one level on top of it, the way a build starts.
-struct LevelScene : game::test::BaseScene {
-  RayCast* heights = nullptr;
-
-  void LoadBase() {
-    ASSERT_TRUE(PhysicsSettings::Load(std::string(SANDBOX_CONTENT_DIR) + "/Settings/Physics.json"));
-    ASSERT_TRUE(SceneManager::LoadScene("Base").IsValid());
-    hub = GameManager::Instance.Get();
-    loader = SceneLoader::Instance.Get();
-    ASSERT_NE(hub, nullptr);
-    ASSERT_NE(loader, nullptr);
-    heights = hub->RayCast.Get();
-    ASSERT_NE(heights, nullptr);
+/// The collider footprint of a named box obstacle on the floor.
+navtest::Footprint FootprintOf(const char* name) {
+  GameObject* go = GameObject::Find(name);
+  auto* box = go ? go->GetComponent<BoxCollider>() : nullptr;
+  if (!box) {
+    ADD_FAILURE() << "no box obstacle " << name;
+    return {};
   }
+  Bounds b = box->bounds();
+  return {b.min().x, b.max().x, b.min().z, b.max().z};
+}
 
-  /// Loads the level over the base and lets the hub prepare it as the current scene.
-  void LoadLevel(SceneNames scene) {
-    LoadBase();
-    ASSERT_TRUE(SceneManager::LoadScene(std::string(ToString(scene)), LoadSceneMode::Additive).IsValid());
-    ASSERT_TRUE(RunUntilLevelPrepared());
-    if (scene != SceneNames::Level1) {
-      loader->currScene = scene;
-      loader->StartCoroutine(hub->LoadLevel());
-      Frames(2);
-    }
-  }
-
-  /// The collider footprint of a named box obstacle on the floor.
-  static navtest::Footprint FootprintOf(const char* name) {
-    GameObject* go = GameObject::Find(name);
-    auto* box = go ? go->GetComponent<BoxCollider>() : nullptr;
-    if (!box) {
-      ADD_FAILURE() << "no box obstacle " << name;
-      return {};
-    }
-    Bounds b = box->bounds();
-    return {b.min().x, b.max().x, b.min().z, b.max().z};
-  }
-};
+using game::test::LevelScene;
 
 struct EveryScene : LevelScene, ::testing::WithParamInterface<SceneNames> {};
 

@@ -56,7 +56,9 @@ TEST_F(NpcBrain, WhatTheScanNotices) {
     npc->npcEnemy->CheckAlertStatus();
     EXPECT_EQ(npc->npcEnemy->alert, c.noticed);
     EXPECT_EQ(npc->targetToAttack.Get(), c.noticed ? hostile->transform() : nullptr);
-    if (c.noticed) EXPECT_EQ(npc->npcStatus, NPCStatus::GotoTarget) << "runs at it";
+    if (c.noticed) {
+      EXPECT_EQ(npc->npcStatus, NPCStatus::GotoTarget) << "runs at it";
+    }
     npc->npcEnemy->alert = false;
     ext->DestroyItem(hostile->pass);
     Frames(1);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+namespace game {
+class NPCController;
+}
+
+namespace sandbox {
+
+/// The live NPCs of the scene registry: items whose real object carries an NPCController.
+std::vector<game::NPCController*> LiveNpcs();
+
+/// Tells what each live NPC does as a player would read it, one line per change: where it wanders,
+/// that it stands, whom it spots, chases and strikes, and when it gives up. Quiet while nothing changes.
+class NpcWatch {
+ public:
+  /// Looks at every live NPC once; the runner calls it after each frame.
+  void Look();
+
+ private:
+  enum class Doing { Unknown, Stands, Wanders, Chases, Fights };
+  /// What was last told of one NPC.
+  struct Told {
+    Doing doing = Doing::Unknown;
+    engine::Vector3 wanderTo;
+    std::string chased;
+    bool alert = false;
+    int hitCount = 0;
+  };
+  /// By item id; NPCs that are gone are forgotten.
+  std::map<std::string, Told> told_;
+};
+
+}  // namespace sandbox
