@@ -81,7 +81,13 @@ Location NavSystem::Nearest(Vector3 p, Vector3 halfExtents, const dtQueryFilter&
     dtPolyRef ref = 0;
     float pt[3];
     if (dtStatusFailed(inst->query->findNearestPoly(F(p), F(halfExtents), &filter, &ref, pt)) || !ref) continue;
-    const float sq = (V(pt) - p).sqrMagnitude();
+    // The tile query clamps the search box into the tile, so a point far outside can still come back.
+    const Vector3 d = V(pt) - p;
+    const float slack = 1e-3f;
+    if (std::abs(d.x) > halfExtents.x + slack || std::abs(d.y) > halfExtents.y + slack ||
+        std::abs(d.z) > halfExtents.z + slack)
+      continue;
+    const float sq = d.sqrMagnitude();
     if (sq < bestSq) {
       bestSq = sq;
       best = {inst.get(), ref, V(pt)};

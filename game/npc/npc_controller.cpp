@@ -372,8 +372,12 @@ bool NPCController::GetDestination(Vector3 dest, int iteration) {
     const float x = here.x + offset.x;
     const float z = here.z + offset.z;
     point->transform()->SetPosition(Vector3(x, ground ? ground->GetHeight(x, z) : here.y, z));
-    found = a->CalculatePath(point->transform()->position(), path) &&
-            path.status() == engine::NavMeshPathStatus::Complete;
+    // A route that ends out of reach of the way-point (say, the way-point is on top of a wall) would
+    // never arrive, so it does not count.
+    const Vector3 goal = point->transform()->position();
+    found = a->CalculatePath(goal, path) && path.status() == engine::NavMeshPathStatus::Complete &&
+            !path.corners().empty() &&
+            Vector3::Distance(path.corners().back(), goal) <= a->stoppingDistance() + kReachSlack;
   }
   if (found) targetToWalk = point->transform();
   return found;

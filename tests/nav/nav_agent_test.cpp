@@ -262,3 +262,30 @@ TEST(NavAgentSurface, ClimbsTheRamp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target far above or below the floor, though inside its outline, is off the mesh for a path query;
+// so is one just beyond the snap reach of its edge.
+TEST_F(NavAgents, CalculatePathRefusesTargetsOutsideTheSnapReach) {
+  NavMeshAgent* agent = Spawn({-3, 0, -5});
+  ASSERT_TRUE(agent->isOnNavMesh());
+  const struct {
+    const char* what;
+    Vector3 target;
+    bool found;
+  } cases[] = {{"on the floor", {5, 0, -5}, true},
+               {"just above the floor", {5, 3, -5}, true},
+               {"far below", {5, -1000, -5}, false},
+               {"far above", {5, 40, -5}, false},
+               {"beyond the edge's reach", {12.5f, 0, -5}, false},
+               {"beyond the edge and far below", {12.5f, -1000, -5}, false},
+               {"just beyond the edge and far below", {10.5f, -1000, -5}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavMeshPath path;
+    EXPECT_EQ(agent->CalculatePath(c.target, path), c.found);
+  }
+}
+
+}  // namespace

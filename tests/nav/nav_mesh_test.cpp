@@ -63,6 +63,9 @@ TEST_F(NavMeshQueries, PathEndsOffTheMesh) {
       {"on the unconnected island stops at the nearest edge", {0, 0, 14}, true, NavMeshPathStatus::Partial,
        {0, 0, 9.7f}},
       {"far from any mesh", {0, 0, 60}, false, NavMeshPathStatus::Invalid, {}},
+      {"far below the floor, inside its outline", {3, -1000, 5}, false, NavMeshPathStatus::Invalid, {}},
+      {"far above the floor, inside its outline", {3, 40, 5}, false, NavMeshPathStatus::Invalid, {}},
+      {"just beyond the search box", {12.5f, 0, 3}, false, NavMeshPathStatus::Invalid, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -149,6 +149,14 @@ TEST_P(SandboxLevel, AnAgentWalksAroundTheMainObstacle) {
     ASSERT_FALSE(wall.Contains(t->position(), 0.2f)) << "frame " << frame;
   }
   EXPECT_LT(Vector3::Distance(t->position(), c.to), 0.3f) << "arrived";
+
+  // Points beyond the ground's edge with no ground under them (height "none") are off the mesh, though a
+  // search box clamped into an edge tile would reach the floor.
+  for (Vector3 beyond : {Vector3(c.halfWidth + 2, RayCast::kNoGround, c.from.z),
+                         Vector3(-c.halfWidth - 2, RayCast::kNoGround, 1 - c.halfDepth)}) {
+    NavMeshPath off;
+    EXPECT_FALSE(agent->CalculatePath(beyond, off)) << beyond.x << ", " << beyond.z;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SandboxLevel,

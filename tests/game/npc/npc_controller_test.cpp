@@ -12,6 +12,7 @@
 #include "game/npc/npc_brevant_inputs.h"
 #include "game/npc/ui_canvas_controller_inp.h"
 #include "game/play/i_tool.h"
+#include "game/play/ray_cast.h"
 #include "tests/game/npc/npc_level_fixture.h"
 
 namespace game::test {
@@ -108,6 +109,21 @@ TEST_F(NpcController, FreeWalkReachesTheWayPointAndAnimatesAWalkAlongZ) {
   EXPECT_LE(Vector3::Distance(npc->transform()->position(), Vector3(0, 0, 6)),
             npc->agent->stoppingDistance() + NPCController::kReachSlack + 0.01f);
   EXPECT_EQ(npc->animator->GetFloat("Forward"), 0.0f);
+}
+
+// Way-points take the ground height; one on top of a wall has a route only to the wall's foot, which
+// never arrives, so it is no destination.
+TEST_F(NpcController, AWayPointOnTopOfAWallIsNoDestination) {
+  hub->RayCast = GameObject::Create("RayCast")->AddComponent<RayCast>();
+  GameObject* wall = GameObject::Create("Wall");
+  wall->transform()->SetPosition({4, 1, 0});
+  wall->AddComponent<engine::BoxCollider>()->SetSize({1, 2, 6});
+  Floor({0, -0.5f, 0}, {60, 1, 60});
+  NPCController* npc = SpawnNpc(EquipmentType::BikerQuibbet, 0, 0);
+  EXPECT_FALSE(npc->GetDestination(Vector3(4, 0, 0), 1));
+  EXPECT_NEAR(npc->emptyTarget->transform()->position().y, 2, 1e-3f) << "placed on the wall's top";
+  EXPECT_TRUE(npc->GetDestination(Vector3(7, 0, 0), 1));
+  EXPECT_EQ(npc->targetToWalk.Get(), npc->emptyTarget->transform());
 }
 
 // A small island: most random offsets give no complete path. Which ones do is asked of the agent once;
