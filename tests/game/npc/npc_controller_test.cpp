@@ -221,7 +221,9 @@ TEST_F(NpcController, MeleeStrikeReachAndWhoDealsDamage) {
     npc->AttackTarget(probe->transform());
     const bool inReach = c.distance >= 0;
     EXPECT_EQ(npc->hitCount, inReach ? 1 : 0) << "strikes that found a target are counted";
-    if (inReach) EXPECT_NEAR(npc->transform()->eulerAngles().y, 90.0f, 0.1f) << "turned to the target, upright";
+    if (inReach) {
+      EXPECT_NEAR(npc->transform()->eulerAngles().y, 90.0f, 0.1f) << "turned to the target, upright";
+    }
     Seconds(0.45f);
     EXPECT_TRUE(probe->hits.empty()) << "not before the delay";
     Seconds(0.2f);
