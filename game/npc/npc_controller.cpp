@@ -159,7 +159,7 @@ void NPCController::PlayRandomSound(SoundsTitles soundsTitles) {
 }
 
 void NPCController::ShowUIControls(bool show) {
-  if (NPCControllerUI* ui = npcControllerUi.Get()) ui->ShowUIControls(show);
+  if (NPCControllerUI* ui = npcControllerUi.Get()) ui->Show(show);
 }
 
 void NPCController::SetEnemyStatus() {
@@ -182,29 +182,6 @@ void NPCController::SetEnemyStatus() {
 void NPCController::SetEnemyStatus(bool on) {
   NPCEnemy* brain = npcEnemy.Get();
   if (brain && brain->isInit != on) SetEnemyStatus();
-}
-
-void NPCController::ApplyHit(int damage, Vector3 attackPoint, Transform* bone, float delay, bool _needRagDoll) {
-  (void)damage;
-  (void)attackPoint;
-  (void)bone;
-  (void)delay;
-  (void)_needRagDoll;
-  NotBuilt("NPCController::ApplyHit");
-}
-
-engine::Routine NPCController::GetHit(int damage, Vector3 attackPoint, float delay, bool needRagdoll) {
-  (void)attackPoint;
-  (void)delay;
-  (void)needRagdoll;
-  NotBuilt(fmt::format("NPCController::GetHit({}) on {}", damage, gameObject()->name()));
-  co_return;
-}
-
-engine::Routine NPCController::DeathEvent(bool withEffect) {
-  (void)withEffect;
-  NotBuilt("NPCController::DeathEvent");
-  co_return;
 }
 
 void NPCController::SetStatus(NPCStatus status) {
@@ -512,7 +489,7 @@ void NPCController::OnTriggerEnter(engine::Collider* other) {
       for (const engine::Ref<GameObject>& effect : tool->GetSpawnEffects())
         if (GameObject* e = effect.Get()) engine::Object::Destroy(e);
   }
-  if (go->name().find("SM_Env_Lava") != std::string::npos) NotBuilt("NPCController lava death");
+  if (go->name().find("SM_Env_Lava") != std::string::npos) LavaContact();
 }
 
 void NPCController::OnEnable() { UICanvasControllerInp::DisableNPCControl.Add(this, &NPCController::OnDisableNPCControl); }

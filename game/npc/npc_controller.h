@@ -114,6 +114,16 @@ class NPCController : public engine::Behaviour, public IEqInit, public ITargetab
   static constexpr float kDefaultReach = 3.0f;
   /// Delay of a melee hit.
   static constexpr float kStrikeDelay = 0.5f;
+  /// Recovery after a survived hit, before a deferred status is applied.
+  static constexpr float kHitRecovery = 0.5f;
+  /// Blood and voice come this long into a hit's recovery.
+  static constexpr float kBloodDelay = 0.2f;
+  static constexpr int kBloodParticles = 5;
+  /// From a death to its effect and death event, and from there to the removal.
+  static constexpr float kDeathEffectDelay = 2.5f;
+  static constexpr float kRemovalDelay = 10.0f;
+  /// Radius of the trigger a dead NPC's held item gets, so a living NPC nearby picks it up.
+  static constexpr float kDroppedItemReach = 3.0f;
   /// Attempts at a reachable wander point.
   static constexpr int kFreeWalkAttempts = 20;
 
@@ -134,8 +144,16 @@ class NPCController : public engine::Behaviour, public IEqInit, public ITargetab
 
   /// Switches the brain on or off; nothing when it already is (fight mode, the waves).
   void SetEnemyStatus(bool on);
-  /// The death sequence: effect, death event and removal.
-  engine::Routine DeathEvent(bool withEffect);
+  /// The death sequence: the body falls (with its animation when `playAnim`), 2.5 s later the death
+  /// effect and `onNPCDead`, 10 s after that the body, its fragments and the effect go. Runs on this
+  /// NPC whoever starts it, so it completes even when the starter goes first.
+  engine::Routine DeathEvent(bool playAnim);
+  /// The blood burst and the hurt voice, 0.2 s after a hit.
+  engine::Routine ShowBlood();
+  /// Removes a dead NPC whose virtual object holds nothing any more.
+  void DestroyEnemy(PassportPtr _pass);
+  /// Destroys the body after 0.1 s.
+  engine::Routine DestroyBody();
   /// The status machine's entry.
   void SetStatus(NPCStatus status);
   /// One step of walking to `targetToWalk`.
@@ -166,6 +184,14 @@ class NPCController : public engine::Behaviour, public IEqInit, public ITargetab
   void SetMoveFloats(float forward, float turn);
   void StopAgent();
   engine::Routine InitDismemberAtEndOfFrame();
+  engine::Routine HitRoutine(int damage, engine::Vector3 attackPoint, float delay, bool needRagdoll);
+  engine::Routine DeathRoutine(bool playAnim);
+  /// Whether a blade hit that leaves the NPC alive pushes the body and cuts a random part.
+  bool CutsOnHit() const;
+  /// The death effect named by the record, at the NPC; none (logged) when no template has that name.
+  engine::GameObject* SpawnDeathEffect();
+  /// Lava kills where no "Ground" lies on the vertical line through the NPC.
+  void LavaContact();
   /// Called by the control canvas's broadcast; only the NPC under control gives its body back.
   void OnDisableNPCControl(bool setControl);
 };

@@ -13,6 +13,8 @@ class NPCThirdPersonController : public engine::Behaviour {
   /// Walking speed, units per second; also the agent speed of an alerted brain.
   float MoveSpeed = 2;
   engine::Ref<engine::GameObject> _mainCamera;
+  /// What the camera rig follows while the player steers; the body itself when none.
+  engine::Ref<engine::GameObject> cameraTarget;
 
   void OnStart(NPCController* controller) {
     (void)controller;

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/npc/drag_rag_doll.h"
+#include "game/npc/fall_damage.h"
 #include "game/npc/health_bar.h"
 #include "game/npc/npc_brevant_inputs.h"
 #include "game/npc/npc_controller.h"
@@ -18,6 +19,7 @@ namespace game {
 void RegisterNpcTypes() {
   using engine::TypeRegistry;
   TypeRegistry::Register<DragRagDoll>("DragRagDoll");
+  TypeRegistry::Register<FallDamage>("FallDamage");
   TypeRegistry::Register<HealthBar>("HealthBar");
   TypeRegistry::Register<NPCBrevantInputs>("NPCBrevantInputs");
   TypeRegistry::Register<NPCController>("NPCController");

@@ -21,6 +21,11 @@ class RagdollPushAndGetUp : public engine::Behaviour {
     (void)animator;
     NotBuilt("RagdollPushAndGetUp::Init");
   }
+  /// Throws the body into its ragdoll away from `attackPoint`. Not built yet.
+  void PushRagDoll(engine::Vector3 attackPoint) {
+    (void)attackPoint;
+    NotBuilt("RagdollPushAndGetUp::PushRagDoll");
+  }
 };
 
 }  // namespace game

@@ -6,6 +6,8 @@
 
 namespace game {
 
+class NPCBrevantInputs;
+
 /// On-screen controls of a steered NPC. Not built yet.
 class UICanvasControllerInp : public engine::Behaviour {
  public:
@@ -13,6 +15,9 @@ class UICanvasControllerInp : public engine::Behaviour {
   static inline engine::Event<bool> DisableNPCControl;
   /// Back to the start-up statics (game::ResetGameState calls it).
   static void ResetStatics() { DisableNPCControl.Clear(); }
+
+  /// The input state of the steered NPC.
+  engine::Ref<NPCBrevantInputs> brevantInputs;
 
   void SetControlNPC(bool on) { NotBuilt(fmt::format("UICanvasControllerInp::SetControlNPC({})", on)); }
 };

@@ -150,7 +150,7 @@ TEST(SandboxRunner, TheDefaultSessionShowsNpcsWanderSpotChaseAndStrike) {
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("[not built] NPCController::GetHit"), std::string::npos) << "the strikes reach their targets";
+  EXPECT_NE(r.output.find(" hit for "), std::string::npos) << "the strikes reach their targets";
 
   // "sandbox: <kind> <id> <what> ..." lines, in order, per NPC.
   const std::set<std::string> humans = {"BikerQuibbet", "VosselYellow", "YellowGirl"};

@@ -816,10 +816,94 @@ Json NpcSkeletonNode(int bone, const std::vector<BoneDef>& bones, const std::vec
   return node;
 }
 
+/// A UI box: a RectTransform of `size` at `at` from the parent's centre.
+Json UiBox(double w, double h, double x = 0, double y = 0) {
+  return Json::object({{"type", "RectTransform"},
+                       {"fields", Json::object({{"anchoredPosition", Json::array({Dec(x), Dec(y)})},
+                                                {"sizeDelta", Json::array({Dec(w), Dec(h)})}})}});
+}
+
+Json Colour(double r, double g, double b, double a = 1) { return Json::array({Dec(r), Dec(g), Dec(b), Dec(a)}); }
+
+/// The blood burst of a hit, at chest height; the controller emits it, so it neither plays nor streams.
+Json BloodNode(double height) {
+  Json main = Json::object({{"duration", 1}, {"loop", false}, {"startLifetime", 0.6}, {"startSpeed", 2},
+                            {"startSize", 0.06}, {"startColor", Colour(0.6, 0.03, 0.03)}, {"gravityModifier", 1},
+                            {"maxParticles", 100}, {"simulationSpace", 1}, {"playOnAwake", false}});
+  Json fields = Json::object({{"main", main},
+                              {"emission", Json::object({{"rateOverTime", 0}})},
+                              {"shape", Json::object({{"shapeType", 0}, {"radius", 0.1}})}});
+  Json node = Json::object();
+  node["name"] = "Blood";
+  node["transform"] = Json::object({{"position", Vec({0, height * 0.7, 0})}});
+  node["components"] = Json::array({Json::object({{"type", "ParticleSystem"}, {"fields", fields}})});
+  return node;
+}
+
+/// The world-space health bar over the head: a canvas 100 x 12 units at 1/100 scale, the bar's root
+/// "UI" (hidden until a hit) with a red slider fill on a dark back.
+Json HealthBarNode(double height) {
+  Json fill = Json::object();
+  fill["name"] = "Fill";
+  fill["components"] = Json::array({UiBox(96, 8), Json::object({{"type", "Image"}, {"fields", Json::object({{"color", Colour(0.85, 0.1, 0.1)}, {"raycastTarget", false}})}})});
+  Json slider = Json::object();
+  slider["name"] = "Slider";
+  slider["components"] = Json::array(
+      {UiBox(96, 8), Json::object({{"type", "Slider"},
+                                   {"fields", Json::object({{"interactable", false}, {"value", 1},
+                                                            {"fillRect", PathRef("HealthBar/UI/Slider/Fill")}})}})});
+  slider["children"] = Json::array({fill});
+  Json ui = Json::object();
+  ui["name"] = "UI";
+  ui["active"] = false;
+  ui["components"] = Json::array({UiBox(100, 12), Json::object({{"type", "Image"}, {"fields", Json::object({{"color", Colour(0.1, 0.1, 0.1, 0.8)}, {"raycastTarget", false}})}})});
+  ui["children"] = Json::array({slider});
+  Json bar = Json::object();
+  bar["name"] = "HealthBar";
+  bar["transform"] = Json::object({{"position", Vec({0, height + 0.3, 0})}, {"scale", Vec({0.01, 0.01, 0.01})}});
+  bar["components"] = Json::array(
+      {Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}}),
+       Json::object({{"type", "HealthBar"},
+                     {"fields", Json::object({{"UI_health", PathRef("HealthBar/UI")}, {"slider", PathRef("HealthBar/UI/Slider")}})}})});
+  bar["children"] = Json::array({ui});
+  return bar;
+}
+
+/// The command panel beside the NPC: a world-space canvas whose "Content" holds one button per command,
+/// each bound to the panel's method of the same name.
+Json PanelNode(double height) {
+  Json buttons = Json::array();
+  const char* commands[] = {"MoveForward", "Attack", "Stop", "DeleteItem", "PlayByNPC"};
+  for (int i = 0; i < 5; ++i) {
+    Json call = Json::object({{"target", PathRef("Panel")}, {"component", "NPCControllerUI"}, {"method", commands[i]}});
+    Json button = Json::object();
+    button["name"] = commands[i];
+    button["components"] = Json::array(
+        {UiBox(90, 24, 0, 56 - 28 * i),
+         Json::object({{"type", "Image"}, {"fields", Json::object({{"color", Colour(0.2, 0.45, 0.8, 0.9)}})}}),
+         Json::object({{"type", "Button"}, {"fields", Json::object({{"onClick", Json::object({{"calls", Json::array({call})}})}})}})});
+    buttons.push_back(button);
+  }
+  Json content = Json::object();
+  content["name"] = "Content";
+  content["active"] = false;
+  content["components"] = Json::array({UiBox(100, 140)});
+  content["children"] = buttons;
+  Json panel = Json::object();
+  panel["name"] = "Panel";
+  panel["transform"] = Json::object({{"position", Vec({0.9, height * 0.6, 0})}, {"scale", Vec({0.01, 0.01, 0.01})}});
+  panel["components"] = Json::array(
+      {Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}}),
+       Json::object({{"type", "NPCControllerUI"}, {"fields", Json::object({{"content", PathRef("Panel/Content")}})}})});
+  panel["children"] = Json::array({content});
+  return panel;
+}
+
 /// An NPC kind: its animated body (skeleton and the skin named after the kind under "Skins"), the ragdoll
 /// made at creation under "Dismember", and on the root the animator, the driver, the navigation agent,
 /// the capsule mover, a trigger capsule for pick-ups, the voice, the controller with its item mounts and
-/// the NPC's other parts (input state, motor, dismemberment bridge, push and get-up, procedural ragdoll).
+/// the NPC's other parts (input state, motor, dismemberment bridge, push and get-up, procedural ragdoll);
+/// beside the body its blood burst, the health bar over its head and its command panel.
 Json BuildNpcTemplate(const Variant& v) {
   const std::vector<BoneDef> bones = MakeSkeleton(v);
   const std::vector<BonePose> poses = BindPoses(bones);
@@ -904,6 +988,7 @@ Json BuildNpcTemplate(const Variant& v) {
     mounts.push_back(PathRef(top + PathOf(bone, bones) + "/" + category));
   }
   Json controller = Json::object();
+  controller["blood"] = PathRef("Blood");
   controller["skins"] = PathRef(top + "Skins");
   controller["equipParentCategory"] = categories;
   controller["equipParent"] = mounts;
@@ -917,7 +1002,7 @@ Json BuildNpcTemplate(const Variant& v) {
   root["name"] = kind;
   root["layer"] = "Default";
   root["components"] = components;
-  root["children"] = Json::array({body, dismember});
+  root["children"] = Json::array({body, dismember, BloodNode(height), HealthBarNode(height), PanelNode(height)});
   return root;
 }
 

@@ -15,13 +15,6 @@ using engine::Vector3;
 
 using NpcBrain = NpcLevel;
 
-int GetHits() {
-  auto calls = NotBuiltCalls();
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
-    return c.rfind("NPCController::GetHit", 0) == 0;
-  }));
-}
-
 /// Switches a brain on without letting the NPC walk off: the geometry tests call the scan directly.
 void BrainOnStanding(NPCController* npc) {
   npc->npcEnemy->isInit = npc->npcEnemy->isEnemy = true;
@@ -176,15 +169,13 @@ TEST_F(NpcBrain, TheAttackLoopStrikesEveryThreeSecondsChasesAndEnds) {
   NPCController* npc = SpawnNpc(EquipmentType::BikerQuibbet, 0, 0);
   NPCController* hostile = SpawnNpc(EquipmentType::ZombieOstrelle, 0, 1.5f);
   npc->SetEnemyStatus(true);
-  ClearNotBuiltCalls();
+  // A strike locks its target for the hit's delay: each new lock is a strike.
   std::vector<float> strikes;
-  int hitsBefore = 0;
+  bool wasLocked = false;
   for (int f = 0; f < 60 * 10; ++f) {
     Frames(1);
-    if (const int hits = GetHits(); hits != hitsBefore) {
-      strikes.push_back(engine::Time::time());
-      hitsBefore = hits;
-    }
+    if (hostile->locked && !wasLocked) strikes.push_back(engine::Time::time());
+    wasLocked = hostile->locked;
   }
   ASSERT_TRUE(npc->npcEnemy->alert);
   ASSERT_GE(strikes.size(), 3u);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/random.h"
-#include "game/services/not_built.h"
 #include "tests/support/level_scene_fixture.h"
 
 namespace game {
@@ -35,13 +34,9 @@ struct NpcFight : test::LevelScene {
     ASSERT_TRUE(human && zombie);
   }
 
+  /// A strike landed on `target`: its health fell below what it spawned with.
   static bool Struck(const NPCController& target) {
-    const std::string call = "NPCController::GetHit(";
-    const std::string on = ") on " + target.gameObject()->name();
-    for (const std::string& c : NotBuiltCalls())
-      if (c.rfind(call, 0) == 0 && c.size() >= on.size() && c.compare(c.size() - on.size(), on.size(), on) == 0)
-        return true;
-    return false;
+    return target.pass && target.pass->eqSer.healthAmount < target.pass->eqSer.maxHealth;
   }
 };
 
@@ -89,6 +84,8 @@ TEST_P(NpcFightOn, TheySpotEachOtherChaseAndStrike) {
       }
     }
   }
+  // A strike lands half a second after the swing.
+  PlayFrames(40);
   for (const Watch& w : watches) {
     SCOPED_TRACE(ToString(w.self->pass->equipmentType));
     ASSERT_GE(w.spotted, 0) << "it never turned on the other";
