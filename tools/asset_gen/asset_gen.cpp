@@ -1,6 +1,6 @@
 // asset_gen <content folder>: writes the placeholder sounds and sprites of the game into a content folder:
 //   Sounds/<Name>.wav                          16-bit PCM mono clips at 22050 Hz (clicks, hits, deaths,
-//                                              an explosion, a beep, a music loop)
+//                                              an explosion, a beep, a music loop, and the views' click, soft click, appear, wrong and congrat cues)
 //   Sprites/Atlas.png                          a 256x256 atlas: rounded tiles, card backgrounds, icons
 //   Sprites/{Tiles,Cards,Icons}/<Name>.sprite.json   one descriptor per sprite, cut from the atlas
 //   Sprites/UI.png, Sprites/UI/<Name>.sprite.json      inventory tab icons and twelve card backgrounds
@@ -215,6 +215,35 @@ Samples Appear() {
   return s;
 }
 
+/// Two low buzzes for a refused action.
+Samples Wrong() {
+  const double length = 0.35;
+  Samples s = Silence(length);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    const double on = std::fmod(t, 0.175) < 0.14 ? 1.0 : 0.0;
+    s[i] = on * (std::sin(2 * kPi * 150 * t) + 0.4 * std::sin(2 * kPi * 300 * t)) * Fade(t, length, 0.005, 0.03);
+  }
+  Normalise(s, 0.5);
+  return s;
+}
+
+/// A rising major arpeggio for a purchase.
+Samples Congrat() {
+  const double length = 0.6;
+  Samples s = Silence(length);
+  const double notes[] = {523.25, 659.25, 783.99};
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    double v = 0;
+    for (int k = 0; k < 3; ++k)
+      if (t >= k * 0.12) v += std::sin(2 * kPi * notes[k] * (t - k * 0.12)) * std::exp(-(t - k * 0.12) / 0.2);
+    s[i] = v * Fade(t, length, 0.002, 0.1);
+  }
+  Normalise(s, 0.6);
+  return s;
+}
+
 double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
 /// Adds a note: `wave` of the phase, a short attack and a decay, silent again by its end.
@@ -310,6 +339,8 @@ std::vector<SoundDef> Sounds() {
       {"DM-CGS-19", ViewClick},
       {"clickSilent", SoftClick},
       {"appear", Appear},
+      {"wrong", Wrong},
+      {"congrat", Congrat},
   };
 }
 
