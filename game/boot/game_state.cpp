@@ -20,6 +20,8 @@
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
 #include "game/services/not_built.h"
+#include "game/ui/inventory_view.h"
+#include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
 
 namespace game {
@@ -47,6 +49,8 @@ void ResetGameState() {
   PlayerController::ResetStatics();
   PlayerHealth::ResetStatics();
   UIView::ResetStatics();
+  InventoryView::ResetStatics();
+  UI_Controller::ResetStatics();
   ClearNotBuiltCalls();
 }
 

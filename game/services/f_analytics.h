@@ -16,6 +16,10 @@ class FAnalytics : public engine::Behaviour {
   void Awake() override;
   void LogEvent(const std::string& name, const std::string& parameter, const std::string& value);
   void LogEvent(const std::string& name, const std::string& parameter, int64_t value);
+  /// Sends the event only the first time on this device: the marker "{name}_{parameter}_{value}"
+  /// is kept in the preferences.
+  void LogEventOnce(const std::string& name, const std::string& parameter, const std::string& value);
+  void LogEventOnce(const std::string& name, const std::string& parameter, int64_t value);
 };
 
 }  // namespace game

@@ -3,23 +3,37 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "game/ui/arm_help.h"
+#include "game/ui/inventory_category_btn.h"
+#include "game/ui/inventory_item_ui.h"
 #include "game/ui/inventory_view.h"
 #include "game/ui/npc_list_view.h"
+#include "game/ui/panel_view.h"
+#include "game/ui/shop_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
 
 namespace game {
 
-void UI_Controller::Reflect(engine::TypeBuilder<UI_Controller>& t) {
-  t.Field("closeBtn", &UI_Controller::closeBtn).Field("_armHelp", &UI_Controller::_armHelp);
-}
-
 void RegisterUiTypes() {
   using engine::TypeRegistry;
+  using V = EquipViewTypes;
+  TypeRegistry::RegisterEnum<V>("EquipViewTypes",
+                                {{"None", V::None}, {"PersonalView", V::PersonalView}, {"Shop", V::Shop},
+                                 {"BuyerShop", V::BuyerShop}, {"Inventory", V::Inventory}, {"Victory", V::Victory},
+                                 {"LuckySpin", V::LuckySpin}, {"BottomInventory", V::BottomInventory},
+                                 {"Offer", V::Offer}, {"Stages", V::Stages}, {"Defeat", V::Defeat}});
   TypeRegistry::Register<UIView>("UIView");
   TypeRegistry::Register<UI_Controller>("UI_Controller");
   TypeRegistry::Register<ArmHelp>("ArmHelp");
   TypeRegistry::Register<InventoryView>("InventoryView");
+  TypeRegistry::Register<InventoryCategoryBtn>("InventoryCategoryBtn");
+  TypeRegistry::Register<InventoryItemUI>("InventoryItemUI");
+  TypeRegistry::Register<ShopView>("ShopView");
+  TypeRegistry::Register<VictoryView>("VictoryView");
+  TypeRegistry::Register<LuckySpinView>("LuckySpinView");
+  TypeRegistry::Register<BottomInventory>("BottomInventory");
+  TypeRegistry::Register<StageView>("StageView");
+  TypeRegistry::Register<OfferUI>("OfferUI");
   TypeRegistry::Register<NPCListView>("NPCListView");
 }
 

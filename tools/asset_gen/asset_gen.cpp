@@ -1,8 +1,11 @@
 // asset_gen <content folder>: writes the placeholder sounds and sprites of the game into a content folder:
 //   Sounds/<Name>.wav                          16-bit PCM mono clips at 22050 Hz (clicks, hits, deaths,
-//                                              an explosion, a beep, a music loop)
+//                                              an explosion, a beep, a music loop, and the views' click, soft click, appear, wrong and congrat cues)
 //   Sprites/Atlas.png                          a 256x256 atlas: rounded tiles, card backgrounds, icons
 //   Sprites/{Tiles,Cards,Icons}/<Name>.sprite.json   one descriptor per sprite, cut from the atlas
+//   Sprites/UI.png, Sprites/UI/<Name>.sprite.json      inventory tab icons and twelve card backgrounds
+//   Sprites/Items.png, Sprites/Items/<Type>.sprite.json  one icon per catalogue item type: a tile in
+//                                              its category's colour with the type's initials
 //
 // Noise comes from a fixed-seed generator of our own and every sample is rounded to 16 bits, so a
 // rerun gives the same bytes.
@@ -174,6 +177,73 @@ Samples Beep() {
   return s;
 }
 
+/// A short soft tick for the panels sliding in.
+Samples SoftClick() {
+  Samples s = Silence(0.025);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    s[i] = std::sin(2 * kPi * 1200 * t) * std::exp(-t / 0.005) * Fade(t, 0.025, 0.0005, 0.005);
+  }
+  Normalise(s, 0.35);
+  return s;
+}
+
+/// The view click: two quick tones a fifth apart.
+Samples ViewClick() {
+  const double length = 0.08;
+  Samples s = Silence(length);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    const double f = t < 0.035 ? 990 : 1485;
+    s[i] = std::sin(2 * kPi * f * t) * std::exp(-std::fmod(t, 0.035) / 0.012) * Fade(t, length, 0.001, 0.01);
+  }
+  Normalise(s, 0.55);
+  return s;
+}
+
+/// A rising chirp for an item appearing.
+Samples Appear() {
+  const double length = 0.3;
+  Samples s = Silence(length);
+  double phase = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    phase += 2 * kPi * (400 + 1400 * t / length) / kRate;
+    s[i] = (std::sin(phase) + 0.3 * std::sin(2 * phase)) * Fade(t, length, 0.01, 0.12);
+  }
+  Normalise(s, 0.6);
+  return s;
+}
+
+/// Two low buzzes for a refused action.
+Samples Wrong() {
+  const double length = 0.35;
+  Samples s = Silence(length);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    const double on = std::fmod(t, 0.175) < 0.14 ? 1.0 : 0.0;
+    s[i] = on * (std::sin(2 * kPi * 150 * t) + 0.4 * std::sin(2 * kPi * 300 * t)) * Fade(t, length, 0.005, 0.03);
+  }
+  Normalise(s, 0.5);
+  return s;
+}
+
+/// A rising major arpeggio for a purchase.
+Samples Congrat() {
+  const double length = 0.6;
+  Samples s = Silence(length);
+  const double notes[] = {523.25, 659.25, 783.99};
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    double v = 0;
+    for (int k = 0; k < 3; ++k)
+      if (t >= k * 0.12) v += std::sin(2 * kPi * notes[k] * (t - k * 0.12)) * std::exp(-(t - k * 0.12) / 0.2);
+    s[i] = v * Fade(t, length, 0.002, 0.1);
+  }
+  Normalise(s, 0.6);
+  return s;
+}
+
 double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
 /// Adds a note: `wave` of the phase, a short attack and a decay, silent again by its end.
@@ -266,6 +336,11 @@ std::vector<SoundDef> Sounds() {
       {"Explosion", Explosion},
       {"Beep", Beep},
       {"Music1", Music},
+      {"DM-CGS-19", ViewClick},
+      {"clickSilent", SoftClick},
+      {"appear", Appear},
+      {"wrong", Wrong},
+      {"congrat", Congrat},
   };
 }
 
@@ -411,11 +486,111 @@ std::vector<SpriteDef> Sprites() {
   return out;
 }
 
-std::string Descriptor(const Cell& c) {
+/// 3x5 glyphs, top row first, bit 2 the left column.
+const uint8_t* Glyph(char ch) {
+  static const uint8_t letters[26][5] = {
+      {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7}, {7, 4, 6, 4, 4},
+      {3, 4, 5, 5, 3}, {5, 5, 7, 5, 5}, {7, 2, 2, 2, 7}, {1, 1, 1, 5, 2}, {5, 5, 6, 5, 5}, {4, 4, 4, 4, 7},
+      {5, 7, 7, 5, 5}, {6, 5, 5, 5, 5}, {2, 5, 5, 5, 2}, {6, 5, 6, 4, 4}, {2, 5, 5, 6, 3}, {6, 5, 6, 5, 5},
+      {3, 4, 2, 1, 6}, {7, 2, 2, 2, 2}, {5, 5, 5, 5, 7}, {5, 5, 5, 5, 2}, {5, 5, 7, 7, 5}, {5, 5, 2, 5, 5},
+      {5, 5, 2, 2, 2}, {7, 1, 2, 4, 7}};
+  static const uint8_t digits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {6, 1, 2, 4, 7}, {6, 1, 2, 1, 6},
+                                        {5, 5, 7, 1, 1}, {7, 4, 6, 1, 6}, {3, 4, 7, 5, 7}, {7, 1, 2, 2, 2},
+                                        {7, 5, 7, 5, 7}, {7, 5, 7, 1, 6}};
+  if (ch >= 'A' && ch <= 'Z') return letters[ch - 'A'];
+  if (ch >= '0' && ch <= '9') return digits[ch - '0'];
+  return nullptr;
+}
+
+/// Initials of a type name: the first letter of each word (words split at '_' and capitals) and
+/// the last digit of a number, at most three; a leading "SM_Wep_" is dropped.
+std::string Initials(std::string name) {
+  if (name.rfind("SM_Wep_", 0) == 0) name = name.substr(7);
+  std::string out;
+  for (size_t i = 0; i < name.size() && out.size() < 3; ++i) {
+    const char c = name[i];
+    const bool start = i == 0 || name[i - 1] == '_';
+    if (c >= 'A' && c <= 'Z' && (start || !(name[i - 1] >= 'A' && name[i - 1] <= 'Z'))) out += c;
+    else if (start && c >= 'a' && c <= 'z') out += static_cast<char>(c - 'a' + 'A');
+    else if (c >= '0' && c <= '9' && (i + 1 == name.size() || name[i + 1] < '0' || name[i + 1] > '9')) out += c;
+  }
+  return out;
+}
+
+/// Writes text in 3x5 glyphs scaled by `scale`, centred on (cx, cy).
+void DrawText(Texture2D& atlas, const std::string& text, int cx, int cy, int scale, Color32 ink) {
+  const int width = static_cast<int>(text.size()) * 4 * scale - scale, height = 5 * scale;
+  const int x0 = cx - width / 2, y0 = cy + height / 2;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const uint8_t* g = Glyph(text[k]);
+    if (!g) continue;
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col) {
+        if (!(g[row] & (4 >> col))) continue;
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx)
+            atlas.SetPixel(x0 + static_cast<int>(k) * 4 * scale + col * scale + dx, y0 - row * scale - dy - 1, ink);
+      }
+  }
+}
+
+/// Every catalogue item type with its category's colour.
+struct ItemDef {
+  const char* type;
+  Color color;
+};
+
+std::vector<ItemDef> Items() {
+  const Color main = Rgb(120, 120, 130), hand = Rgb(200, 150, 110), npc = Rgb(60, 150, 220), gems = Rgb(150, 80, 210),
+              steel = Rgb(150, 170, 190), fire = Rgb(200, 70, 50), building = Rgb(150, 110, 60),
+              explosive = Rgb(230, 130, 30), bow = Rgb(90, 160, 70), magic = Rgb(200, 60, 170),
+              creature = Rgb(40, 170, 150), place = Rgb(70, 110, 90), other = Rgb(170, 150, 90);
+  return {{"Scene", main}, {"Person", main}, {"Pocket", main}, {"BackPack", main}, {"Hand", hand}, {"Axe", hand},
+          {"VosselYellow", npc}, {"VosselGreen", npc}, {"YellowGirl", npc}, {"HazmatQuibbet", npc},
+          {"BikerQuibbet", npc}, {"BusinessQuibbet", npc}, {"ZombieOstrelle", npc}, {"BarbarianGiant", npc},
+          {"Big_Ork", npc}, {"MutantGuy", npc}, {"RedDemon", npc}, {"Gems1", gems}, {"Gems2", gems}, {"Gems3", gems},
+          {"Gems4", gems}, {"Gems5", gems}, {"Gems6", gems}, {"Gold1", gems}, {"Gold2", gems}, {"Gold3", gems},
+          {"SkipRewarded", gems}, {"Sword_Small_03", steel}, {"Sword_Small_06", steel}, {"Sword_Medium_09", steel},
+          {"Sword_Large_02", steel}, {"Mace_Large_02", steel}, {"WarHammer_Large_03", steel},
+          {"Axe_Large_01", steel}, {"SM_Wep_Revolver_01", fire}, {"SM_Wep_AssaultRifle_01", fire},
+          {"SM_Wep_AssaultRifle_02", fire}, {"SM_Wep_AssaultRifle_03", fire}, {"SM_Wep_Hybrid_01", fire},
+          {"SM_Wep_Hybrid_02", fire}, {"SM_Wep_MachineGun_02", fire}, {"Guliotine", building},
+          {"Foundation", building}, {"Wall", building}, {"Window", building}, {"Doorway", building},
+          {"TreeDead", building}, {"SM_Wep_Grenade_01", explosive}, {"SM_Wep_PipeBomb_01", explosive},
+          {"SM_Wep_Bomb_Propane_01", explosive}, {"BowTree", bow}, {"BowTreeAdv", bow}, {"BowUpgraded", bow},
+          {"MagicRed", magic}, {"MagicBlue", magic}, {"MagicCross", magic}, {"MagicHorns", magic},
+          {"MagicRedAdv", magic}, {"MagicHornsAdv", magic}, {"ToiletQuibbet", creature}, {"CrabQuibbet", creature},
+          {"Location", place}, {"Dwarf_Table", other}};
+}
+
+/// The inventory's tab icons (one colour a tab) and twelve card backgrounds round the colour wheel.
+std::vector<SpriteDef> UiSprites() {
+  std::vector<SpriteDef> out;
+  const struct {
+    const char* name;
+    Color color;
+  } tabs[] = {{"TabNPC", Rgb(60, 150, 220)}, {"TabSteelArms", Rgb(150, 170, 190)}, {"TabFireArms", Rgb(200, 70, 50)},
+              {"TabBuilding", Rgb(150, 110, 60)}};
+  for (int i = 0; i < 4; ++i) {
+    const Color c = tabs[i].color;
+    out.push_back({{"UI", tabs[i].name, i * 64, 192, 64, 64},
+                   {{[](P q) { return RoundedBox(q, 28, 28, 10); }, Gradient(Shade(c, 0.75f), c), Color::white, 2}}});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const double h = 2 * kPi * i / 12.0;
+    auto ch = [h](double shift) { return static_cast<float>(0.55 + 0.3 * std::cos(h - shift)); };
+    const Color c(ch(0), ch(2 * kPi / 3), ch(4 * kPi / 3));
+    out.push_back({{"UI", nullptr, (i % 6) * 40, (i / 6) * 56, 40, 56},
+                   {{[](P q) { return RoundedBox(q, 19, 27, 6); }, Gradient(Shade(c, 0.7f), c), Shade(c, 0.5f), 2}}});
+  }
+  return out;
+}
+
+std::string Descriptor(const Cell& c, const char* texture = "Sprites/Atlas") {
   return fmt::format(
-      "{{\n  \"texture\": \"Sprites/Atlas\",\n  \"rect\": {{ \"x\": {}, \"y\": {}, \"width\": {}, \"height\": {} }},\n"
+      "{{\n  \"texture\": \"{}\",\n  \"rect\": {{ \"x\": {}, \"y\": {}, \"width\": {}, \"height\": {} }},\n"
       "  \"pivot\": {{ \"x\": 0.5, \"y\": 0.5 }},\n  \"pixelsPerUnit\": 100\n}}\n",
-      c.x, c.y, c.width, c.height);
+      texture, c.x, c.y, c.width, c.height);
 }
 
 }  // namespace
@@ -440,5 +615,32 @@ int main(int argc, char** argv) {
   }
   const std::vector<uint8_t> png = atlas->EncodeToPNG();
   if (png.empty() || !WriteBytes(root / "Sprites" / "Atlas.png", png.data(), png.size())) return 1;
+
+  auto ui = Texture2D::Create("UI", 256, 256);
+  int card = 0;
+  for (SpriteDef def : UiSprites()) {
+    for (const Paint& layer : def.layers) Draw(*ui, def.cell, layer);
+    const std::string name = def.cell.name ? def.cell.name : fmt::format("CardBg{:02d}", card++);
+    const std::string text = Descriptor(def.cell, "Sprites/UI");
+    if (!WriteBytes(root / "Sprites" / "UI" / (name + ".sprite.json"), text.data(), text.size())) return 1;
+  }
+  const std::vector<uint8_t> uiPng = ui->EncodeToPNG();
+  if (uiPng.empty() || !WriteBytes(root / "Sprites" / "UI.png", uiPng.data(), uiPng.size())) return 1;
+
+  // 64 item icons of 32x32, eight a row.
+  auto items = Texture2D::Create("Items", 256, 256);
+  const std::vector<ItemDef> defs = Items();
+  for (size_t i = 0; i < defs.size(); ++i) {
+    const Cell cell{"Items", defs[i].type, static_cast<int>(i % 8) * 32, static_cast<int>(i / 8) * 32, 32, 32};
+    const Color c = defs[i].color;
+    Draw(*items, cell, {[](P q) { return RoundedBox(q, 15, 15, 5); }, Gradient(Shade(c, 0.7f), c), Shade(c, 0.45f), 1.5});
+    const std::string initials = Initials(defs[i].type);
+    DrawText(*items, initials, cell.x + 16, cell.y + 16, initials.size() > 2 ? 2 : 3, Color32(255, 255, 255, 255));
+    const std::string text = Descriptor(cell, "Sprites/Items");
+    if (!WriteBytes(root / "Sprites" / "Items" / (std::string(defs[i].type) + ".sprite.json"), text.data(), text.size()))
+      return 1;
+  }
+  const std::vector<uint8_t> itemsPng = items->EncodeToPNG();
+  if (itemsPng.empty() || !WriteBytes(root / "Sprites" / "Items.png", itemsPng.data(), itemsPng.size())) return 1;
   return 0;
 }

@@ -60,11 +60,12 @@ TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
   EXPECT_TRUE(LocalizationManager::Instance->isLocalizerLoaded);
   EXPECT_TRUE(loader->localizerLoaded);
   EXPECT_EQ(log.Count(LogLevel::Info, "analytics: Level1"), 1);
-  // The first sandbox load opens the inventory and builds the quick-bar twice.
+  // The first sandbox load opens the inventory and builds the quick-bar twice; this base scene
+  // has no views, so each of those asks is refused by name.
+  EXPECT_EQ(log.Count(LogLevel::Error, "UIView: no Inventory view to show"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "UIView: no BottomInventory view to show"), 2);
   std::vector<std::string> want = {"AdsManager::onStart", "PopupManager::onStart", "SwipeInput::OnStart",
-                                   "SwipeInput::OnStart",
-                                   "PickUpLoader::LoadPickUpItems", "UIView::ShowView(4)",
-                                   "UIView::ShowView(7)", "UIView::ShowView(7)", "Level1::OnStart"};
+                                   "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level1::OnStart"};
   EXPECT_EQ(NotBuiltCalls(), want);
   EXPECT_FALSE(hub->sessionStart());
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/core.h"
+#include "game/services/not_built.h"
+#include "game/ui/ui_view.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
+namespace game {
+
+/// A registered view whose own behaviour comes later: its root is there, Init keeps the registry,
+/// Show and Hide switch its content panel and record a not-built call.
+class PanelView : public engine::Behaviour, public iSimpleView {
+ public:
+  engine::Ref<engine::GameObject> content;
+  engine::Ref<UIView> uiView;
+
+  void Init(UIView* view) override { uiView = view; }
+  void Show() override;
+  void Hide() override;
+  engine::GameObject* GetGameObject() override { return gameObject(); }
+
+  template <class T>
+  static void ReflectPanel(engine::TypeBuilder<T>& t);
+
+ protected:
+  /// The class name in not-built calls.
+  virtual const char* ViewName() const = 0;
+};
+
+/// The lucky spin. Not built yet.
+class LuckySpinView : public PanelView {
+ public:
+  EquipViewTypes GetType() override { return EquipViewTypes::LuckySpin; }
+  static void Reflect(engine::TypeBuilder<LuckySpinView>& t);
+
+ protected:
+  const char* ViewName() const override { return "LuckySpinView"; }
+};
+
+/// The bottom quick-bar. Not built yet.
+class BottomInventory : public PanelView {
+ public:
+  EquipViewTypes GetType() override { return EquipViewTypes::BottomInventory; }
+  static void Reflect(engine::TypeBuilder<BottomInventory>& t);
+
+ protected:
+  const char* ViewName() const override { return "BottomInventory"; }
+};
+
+/// The stage list. Not built yet.
+class StageView : public PanelView {
+ public:
+  EquipViewTypes GetType() override { return EquipViewTypes::Stages; }
+  static void Reflect(engine::TypeBuilder<StageView>& t);
+
+ protected:
+  const char* ViewName() const override { return "StageView"; }
+};
+
+/// The offer panel; no code shows it. Not built yet.
+class OfferUI : public PanelView {
+ public:
+  EquipViewTypes GetType() override { return EquipViewTypes::Offer; }
+  static void Reflect(engine::TypeBuilder<OfferUI>& t);
+
+ protected:
+  const char* ViewName() const override { return "OfferUI"; }
+};
+
+/// The victory or the defeat panel, by its configured type. Not built yet.
+class VictoryView : public PanelView {
+ public:
+  EquipViewTypes type = EquipViewTypes::Victory;
+  EquipViewTypes GetType() override { return type; }
+  static void Reflect(engine::TypeBuilder<VictoryView>& t);
+
+ protected:
+  const char* ViewName() const override { return "VictoryView"; }
+};
+
+}  // namespace game
