@@ -5,6 +5,7 @@
 
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
+#include "apps/sandbox/ui_watch.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/scene_manager.h"
@@ -239,6 +240,7 @@ int RunGame(const RunnerOptions& options) {
 
   Log::Info("sandbox: playing {} ({} frames, seed {}, data in {})", sessionPath, frames, options.seed, dataDir);
   NpcWatch npcWatch;
+  UiWatch uiWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands)
@@ -246,6 +248,7 @@ int RunGame(const RunnerOptions& options) {
     world.RunFrame(options.frameTime);
     // Work handed to worker threads lands on the next frame, every run alike.
     WorkerPool::Shared().WaitIdle();
+    uiWatch.AfterFrame();
     npcWatch.Look();
   }
   world.NotifyApplicationQuit();

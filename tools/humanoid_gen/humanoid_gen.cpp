@@ -998,9 +998,10 @@ Json BuildNpcTemplate(const Variant& v) {
                            "RagdollPushAndGetUp", "ProceduralRagdoll"})
     components.push_back(Json::object({{"type", part}}));
 
+  // Off "Default", so rays that look for the ground (the spawn placement, the height queries) pass the body.
   Json root = Json::object();
   root["name"] = kind;
-  root["layer"] = "Default";
+  root["layer"] = "RagdollDummy";
   root["components"] = components;
   root["children"] = Json::array({body, dismember, BloodNode(height), HealthBarNode(height), PanelNode(height)});
   return root;

@@ -1,0 +1,59 @@
+#include "apps/sandbox/ui_watch.h"
+
+#include "engine/core/core.h"
+#include "game/equipment/equipment_passport.h"
+#include "game/equipment/equipment_system.h"
+#include "game/equipment/game_manager.h"
+#include "game/equipment/loader_equipment.h"
+#include "game/play/ray_cast.h"
+#include "game/ui/ui_view.h"
+
+namespace sandbox {
+
+using engine::Log;
+
+UiWatch::UiWatch() {
+  viewToken_ = game::UIView::onSimpleViewOpened.AddListener([this](bool opened) { OnViewOpened(opened); });
+  itemToken_ = game::LoaderEquipment::onEquipmentInit.AddListener(
+      [this](std::shared_ptr<game::EquipmentPassport> p) { made_.push_back(std::move(p)); });
+}
+
+UiWatch::~UiWatch() {
+  game::UIView::onSimpleViewOpened.RemoveListener(viewToken_);
+  game::LoaderEquipment::onEquipmentInit.RemoveListener(itemToken_);
+}
+
+void UiWatch::OnViewOpened(bool opened) {
+  game::GameManager* hub = game::GameManager::Instance.Get();
+  game::UIView* views = hub ? hub->UiView.Get() : nullptr;
+  if (opened) {
+    lastOpened_ = views ? std::string(game::ToString(views->currentView)) : "a view";
+    Log::Info("sandbox: view {} opened", lastOpened_);
+    return;
+  }
+  Log::Info("sandbox: view {} closed", lastOpened_.empty() ? "none" : lastOpened_);
+  lastOpened_.clear();
+}
+
+void UiWatch::AfterFrame() {
+  if (made_.empty()) return;
+  game::EquipmentSystem* sys = game::EquipmentSystem::Instance.Get();
+  game::GameManager* hub = game::GameManager::Instance.Get();
+  game::RayCast* ground = hub ? hub->RayCast.Get() : nullptr;
+  const std::string sceneId = sys && sys->scene ? sys->scene->eqSer.id : std::string();
+  for (const auto& p : made_) {
+    // Only what lands in the level itself; a held hand or a pocketed item has no landing.
+    engine::GameObject* real = p->gO.Get();
+    if (!real || sceneId.empty() || p->eqSer.parentStr != sceneId) continue;
+    const engine::Vector3 at = real->transform()->position();
+    const float floor = ground ? ground->GetHeight(at.x, at.z) : game::RayCast::kNoGround;
+    if (floor == game::RayCast::kNoGround)
+      Log::Info("sandbox: landed {} at ({:.2f}, {:.2f}, {:.2f}), no ground below", real->name(), at.x, at.y, at.z);
+    else
+      Log::Info("sandbox: landed {} at ({:.2f}, {:.2f}, {:.2f}), {:.2f} above the ground", real->name(), at.x, at.y,
+                at.z, at.y - floor);
+  }
+  made_.clear();
+}
+
+}  // namespace sandbox

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+class EquipmentPassport;
+}
+
+namespace sandbox {
+
+/// Tells what the player sees of the views and of new items: each view opened or closed, and where each
+/// item put into the level came to rest at the end of the frame it was made in, with its height above the
+/// ground below it.
+class UiWatch {
+ public:
+  UiWatch();
+  ~UiWatch();
+  UiWatch(const UiWatch&) = delete;
+  UiWatch& operator=(const UiWatch&) = delete;
+
+  /// Reports the items made during the frame that just ran; the runner calls it after each frame.
+  void AfterFrame();
+
+ private:
+  void OnViewOpened(bool opened);
+
+  int viewToken_ = 0;
+  int itemToken_ = 0;
+  /// The view last opened, named in the next close.
+  std::string lastOpened_;
+  std::vector<std::shared_ptr<game::EquipmentPassport>> made_;
+};
+
+}  // namespace sandbox
