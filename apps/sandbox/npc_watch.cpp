@@ -43,11 +43,40 @@ std::vector<game::NPCController*> LiveNpcs() {
   return out;
 }
 
+NpcWatch::NpcWatch() {
+  deathToken_ = game::NPCController::onNPCDead.AddListener([this](std::shared_ptr<game::EquipmentPassport> p) {
+    if (p) OnDeathEvent(p->eqSer.id);
+  });
+}
+
+NpcWatch::~NpcWatch() { game::NPCController::onNPCDead.RemoveListener(deathToken_); }
+
+void NpcWatch::OnDeathEvent(const std::string& id) {
+  auto d = dead_.find(id);
+  if (d == dead_.end()) return;
+  const float now = engine::Time::time();
+  Log::Info("sandbox: {} gives off its death effect at {:.2f} s, {:.2f} s after its death", d->second.name, now,
+            now - d->second.at);
+}
+
 void NpcWatch::Look() {
+  const float time = engine::Time::time();
   std::map<std::string, Told> now;
+  std::map<std::string, Death> stillDead;
   for (game::NPCController* npc : LiveNpcs()) {
     if (!npc->pass) continue;
+    const std::string& id = npc->pass->eqSer.id;
     const std::string name = ItemName(*npc->pass);
+    if (npc->pass->eqSer.isDead) {
+      auto d = dead_.find(id);
+      if (d == dead_.end()) {
+        Log::Info("sandbox: {} dies at {:.2f} s", name, time);
+        stillDead[id] = {name, time};
+      } else {
+        stillDead[id] = d->second;
+      }
+      continue;
+    }
     auto found = told_.find(npc->pass->eqSer.id);
     Told was = found != told_.end() ? found->second : Told{};
     Told is = was;
@@ -79,9 +108,13 @@ void NpcWatch::Look() {
         (was.doing != Doing::Wanders || Vector3::Distance(was.wanderTo, is.wanderTo) > 0.05f))
       Log::Info("sandbox: {} wanders to ({:.1f}, {:.1f})", name, is.wanderTo.x, is.wanderTo.z);
     if (is.doing == Doing::Stands && was.doing != Doing::Stands) Log::Info("sandbox: {} stands", name);
-    now[npc->pass->eqSer.id] = is;
+    now[id] = is;
   }
+  for (const auto& [id, death] : dead_)
+    if (!stillDead.count(id))
+      Log::Info("sandbox: {} is removed at {:.2f} s, {:.2f} s after its death", death.name, time, time - death.at);
   told_ = std::move(now);
+  dead_ = std::move(stillDead);
 }
 
 }  // namespace sandbox

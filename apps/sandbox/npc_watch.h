@@ -19,6 +19,11 @@ std::vector<game::NPCController*> LiveNpcs();
 /// that it stands, whom it spots, chases and strikes, and when it gives up. Quiet while nothing changes.
 class NpcWatch {
  public:
+  NpcWatch();
+  ~NpcWatch();
+  NpcWatch(const NpcWatch&) = delete;
+  NpcWatch& operator=(const NpcWatch&) = delete;
+
   /// Looks at every live NPC once; the runner calls it after each frame.
   void Look();
 
@@ -32,8 +37,18 @@ class NpcWatch {
     bool alert = false;
     int hitCount = 0;
   };
+  /// A death being watched until the body is removed.
+  struct Death {
+    std::string name;
+    float at = 0;
+  };
+  void OnDeathEvent(const std::string& id);
+
   /// By item id; NPCs that are gone are forgotten.
   std::map<std::string, Told> told_;
+  /// By item id, from the moment of death until the body is gone.
+  std::map<std::string, Death> dead_;
+  int deathToken_ = 0;
 };
 
 }  // namespace sandbox

@@ -1,5 +1,7 @@
 #include "apps/sandbox/ui_watch.h"
 
+#include <cmath>
+
 #include "engine/core/core.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
@@ -51,7 +53,7 @@ void UiWatch::AfterFrame() {
       Log::Info("sandbox: landed {} at ({:.2f}, {:.2f}, {:.2f}), no ground below", real->name(), at.x, at.y, at.z);
     else
       Log::Info("sandbox: landed {} at ({:.2f}, {:.2f}, {:.2f}), {:.2f} above the ground", real->name(), at.x, at.y,
-                at.z, at.y - floor);
+                at.z, std::abs(at.y - floor) < 0.005f ? 0.0f : at.y - floor);
   }
   made_.clear();
 }

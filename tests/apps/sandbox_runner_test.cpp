@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -143,7 +144,7 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
   EXPECT_EQ(after[0], before[1]) << "the second run starts with the pocket the first one left";
 }
 
-TEST(SandboxRunner, TheDefaultSessionShowsNpcsWanderSpotChaseAndStrike) {
+TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath) {
   engine::test::TempDir data;
   RunResult r = Sandbox("--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
                         " --language English");
@@ -170,7 +171,8 @@ TEST(SandboxRunner, TheDefaultSessionShowsNpcsWanderSpotChaseAndStrike) {
     story.verbs.push_back(verb);
     if (verb == "spots" || verb == "chases" || verb == "strikes") story.foes.insert(foe);
   }
-  ASSERT_EQ(stories.size(), 6u) << r.output;
+  // The six placed for the fight, and the one spawned from the inventory's first card.
+  ASSERT_EQ(stories.size(), 7u) << r.output;
   std::set<bool> strikingSides;  // true: a human
   for (const auto& [npc, story] : stories) {
     SCOPED_TRACE(npc);
@@ -179,13 +181,53 @@ TEST(SandboxRunner, TheDefaultSessionShowsNpcsWanderSpotChaseAndStrike) {
       auto at = std::find(story.verbs.begin(), story.verbs.end(), verb);
       return at == story.verbs.end() ? -1 : static_cast<int>(at - story.verbs.begin());
     };
-    EXPECT_EQ(first("wanders"), 0) << "it wanders before anything else";
+    // One spawned before fight mode came on stands first; then each wanders before anything else.
+    auto moved = std::find_if(story.verbs.begin(), story.verbs.end(), [](const std::string& v) { return v != "stands"; });
+    ASSERT_NE(moved, story.verbs.end());
+    EXPECT_EQ(*moved, "wanders") << "it wanders before anything else";
     ASSERT_GT(first("spots"), 0);
     EXPECT_EQ(first("chases"), first("spots") + 1) << "it runs at what it spotted";
     if (first("strikes") > first("chases")) strikingSides.insert(human);
     for (const std::string& foe : story.foes) EXPECT_EQ(enemies.count(foe) != 0, human) << "its foe " << foe;
   }
   EXPECT_EQ(strikingSides.size(), 2u) << "both sides strike";
+
+  // Some die: the death effect comes 2.5 s into the death and the body goes 10 s after that.
+  const std::regex dies(R"(sandbox: (\S+ \S+) dies at ([0-9.]+) s)");
+  const std::regex effect(R"(sandbox: (\S+ \S+) gives off its death effect at [0-9.]+ s, ([0-9.]+) s after its death)");
+  const std::regex removed(R"(sandbox: (\S+ \S+) is removed at [0-9.]+ s, ([0-9.]+) s after its death)");
+  std::map<std::string, float> effectAfter, removedAfter;
+  std::set<std::string> dead;
+  std::smatch m;
+  std::istringstream again(r.output);
+  for (std::string line; std::getline(again, line);) {
+    if (std::regex_search(line, m, dies)) dead.insert(m[1]);
+    if (std::regex_search(line, m, effect)) effectAfter[m[1]] = std::stof(m[2]);
+    if (std::regex_search(line, m, removed)) removedAfter[m[1]] = std::stof(m[2]);
+  }
+  ASSERT_FALSE(dead.empty()) << "nobody died";
+  for (const std::string& npc : dead) {
+    SCOPED_TRACE(npc);
+    ASSERT_TRUE(effectAfter.count(npc) && removedAfter.count(npc)) << "its death did not complete";
+    EXPECT_NEAR(effectAfter[npc], 2.5f, 0.05f);
+    EXPECT_NEAR(removedAfter[npc], 12.5f, 0.05f);
+  }
+  EXPECT_NE(r.output.find(" hit for "), std::string::npos) << "health falls";
+
+  // The inventory opens and closes, and what its cards spawn lands 0.2 above the ground.
+  EXPECT_NE(r.output.find("sandbox: view Inventory opened"), std::string::npos);
+  EXPECT_NE(r.output.find("sandbox: view Inventory closed"), std::string::npos);
+  for (const char* card : {"VosselYellow", "Sword_Small_03", "SM_Wep_Grenade_01"})
+    EXPECT_NE(r.output.find(std::string("sandbox: landed ") + card + " at "), std::string::npos) << card;
+  const std::regex landed(R"(sandbox: landed (\S+) at \([^)]*\), ([0-9.-]+) above the ground)");
+  int cardLandings = 0;
+  std::istringstream third(r.output);
+  for (std::string line; std::getline(third, line);)
+    if (std::regex_search(line, m, landed) && line.find("(Clone)") == std::string::npos) {
+      ++cardLandings;
+      EXPECT_EQ(m[2], "0.20") << line;
+    }
+  EXPECT_EQ(cardLandings, 3);
 }
 
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
