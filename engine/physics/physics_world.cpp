@@ -68,20 +68,19 @@ int DepthOf(const Transform* t) {
 // Whether a behaviour of the object overrides a contact callback. Cached under the component count
 // and the id of the last component: components are only appended and ids are never reused, so any
 // change to the list changes the pair.
-bool ObjectListens(const GameObject* go, bool& listens, uint64_t& stamp) {
+uint32_t ObjectListenMask(const GameObject* go, uint32_t& mask, uint64_t& stamp) {
+  constexpr uint32_t kContactBits = kCallContacts | kCallTriggerStay | kCallCollisionStay;
   const auto& list = go->components();
   const uint64_t now = (static_cast<uint64_t>(list.size()) << 32) |
                        static_cast<uint32_t>(list.empty() ? 0 : list.back()->instanceId());
   if (stamp != now) {
     stamp = now;
-    listens = false;
+    mask = 0;
     for (const auto& c : list)
-      if (auto* mb = dynamic_cast<const Behaviour*>(c.get()); mb && (mb->callbackMask() & kCallContacts)) {
-        listens = true;
-        break;
-      }
+      if (auto* mb = dynamic_cast<const Behaviour*>(c.get()); mb && (mb->callbackMask() & kCallContacts))
+        mask |= mb->callbackMask() & kContactBits;
   }
-  return listens;
+  return mask;
 }
 
 // Places a transform at a world pose. Under a parent without shear the local pose comes from the
@@ -809,11 +808,12 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
   }
 }
 
-bool PhysicsWorld::Impl::Listens(ColliderRecord& rec) {
+uint32_t PhysicsWorld::Impl::ListenMask(ColliderRecord& rec) {
   const GameObject* go = rec.object;
-  if (ObjectListens(go, rec.listens, rec.listenStamp)) return true;
+  uint32_t mask = ObjectListenMask(go, rec.listenMask, rec.listenStamp);
   BodyRecord* body = rec.attached;
-  return body && body->rb->gameObject() != go && ObjectListens(body->rb->gameObject(), body->listens, body->listenStamp);
+  if (body && body->rb->gameObject() != go) mask |= ObjectListenMask(body->rb->gameObject(), body->listenMask, body->listenStamp);
+  return mask;
 }
 
 void PhysicsWorld::Impl::DispatchContacts() {
@@ -823,6 +823,8 @@ void PhysicsWorld::Impl::DispatchContacts() {
     const btPersistentManifold* manifold;
     bool aIsBody0;
     bool trigger;
+    /// Contact callback bits either side overrides.
+    uint32_t listenMask;
   };
   std::vector<Touch> touches;
   const int nm = dispatcher->getNumManifolds();
@@ -857,7 +859,7 @@ void PhysicsWorld::Impl::DispatchContacts() {
         if ((touches[k].a == r0 && touches[k].b == r1) || (touches[k].a == r1 && touches[k].b == r0)) known = true;
       if (known) continue;
       const bool swap = c1->instanceId() < c0->instanceId();
-      touches.push_back({swap ? r1 : r0, swap ? r0 : r1, m, !swap, trigger});
+      touches.push_back({swap ? r1 : r0, swap ? r0 : r1, m, !swap, trigger, ListenMask(*r0) | ListenMask(*r1)});
     }
   }
 
@@ -890,6 +892,8 @@ void PhysicsWorld::Impl::DispatchContacts() {
       continue;
     }
     pair.lastStep = stepIndex;
+    // A stay nobody overrides is only kept track of; its callbacks and contact data would go unused.
+    if (!inserted && !(t.listenMask & (t.trigger ? kCallTriggerStay : kCallCollisionStay))) continue;
     Event e;
     e.kind = inserted ? Enter : Stay;
     e.trigger = t.trigger;

@@ -185,5 +185,43 @@ TEST_F(PhysicsTest, ColliderLeavingMidContactEndsTheContactSafely) {
   }
 }
 
+
+/// Hears contacts begin and end, not the steps in between.
+struct EndsLog : Behaviour {
+  int enters = 0, exits = 0, triggerEnters = 0, triggerExits = 0;
+  void OnCollisionEnter(const Collision&) override { ++enters; }
+  void OnCollisionExit(const Collision&) override { ++exits; }
+  void OnTriggerEnter(Collider*) override { ++triggerEnters; }
+  void OnTriggerExit(Collider*) override { ++triggerExits; }
+};
+
+// Stays go only where something overrides them; the contact is still followed in between, and a stay
+// listener added mid-contact hears the stays from the next step.
+TEST_F(PhysicsTest, StaysReachOnlyStayListenersWhileEnterAndExitStillComeOnce) {
+  for (const bool trigger : {false, true}) {
+    SCOPED_TRACE(trigger ? "trigger" : "collision");
+    GameObject* ground = StaticBox(Vector3::zero, Vector3(10, 1, 10), 0, "ground");
+    ground->GetComponent<BoxCollider>()->SetIsTrigger(trigger);
+    auto* ends = ground->AddComponent<EndsLog>();
+    Rigidbody* crate = DynamicBox(Vector3(0, 1.0f, 0), Vector3::one);
+    crate->SetUseGravity(!trigger);  // on the ground, or resting inside the trigger
+    Steps(10);
+    EXPECT_EQ(ends->enters + ends->triggerEnters, 1);
+
+    auto* stays = ground->AddComponent<ContactLog>();
+    Steps(3);
+    EXPECT_EQ(trigger ? stays->triggerStays : stays->stays, 3) << "a new stay listener hears the next steps";
+    EXPECT_EQ(stays->enters + stays->triggerEnters, 0) << "the contact was already known";
+
+    crate->transform()->SetPosition(Vector3(0, 20, 0));  // taken away
+    Steps(2);
+    EXPECT_EQ(ends->enters + ends->triggerEnters, 1) << "one contact all along";
+    EXPECT_EQ(ends->exits + ends->triggerExits, 1);
+    EXPECT_EQ(stays->exits + stays->triggerExits, 1);
+    Object::DestroyImmediate(ground);
+    Object::DestroyImmediate(crate->gameObject());
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
