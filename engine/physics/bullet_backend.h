@@ -12,6 +12,7 @@
 
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/trigger_pairs.h"
 
 namespace engine::detail {
 
@@ -163,6 +164,7 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& self;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<detail::TriggerPairs> triggerPairs;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;

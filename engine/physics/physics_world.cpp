@@ -133,6 +133,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
   }
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  triggerPairs = std::make_unique<detail::TriggerPairs>(*dispatcher, *config);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
