@@ -40,8 +40,9 @@ struct Owner {
   bool queuedDirty = false;
   /// Whether frameToObject is the identity, so the object's pose is the frame's.
   bool frameIsObject = true;
-  /// Whether one of the colliders listens to contacts, as found at step `listenStep`.
-  bool listening = false;
+  /// Contact callback bits the colliders' behaviours override (see ColliderRecord::listenMask), as found at
+  /// step `listenStep`.
+  uint32_t listenMask = 0;
   uint32_t listenStep = ~0u;
   /// Layers of the colliders and the layers they collide with.
   uint32_t layerBits = 0, collideMask = 0;

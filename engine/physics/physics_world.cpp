@@ -413,15 +413,21 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& b) {
   Rigidbody* rb = b.rb;
   btRigidBody* obj = b.owner.object.get();
   const bool kinematic = rb->isKinematic();
+  const bool wasKinematic = (obj->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
   int flags = obj->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   obj->setCollisionFlags(flags);
   if (kinematic) {
     obj->setMassProps(0, btVector3(0, 0, 0));
-    obj->forceActivationState(DISABLE_DEACTIVATION);
+    // A kinematic body left where it is falls asleep and costs the simulation nothing; every move of its
+    // transform wakes it (SyncTransforms).
+    if (!wasKinematic || obj->getActivationState() == DISABLE_DEACTIVATION) obj->activate(true);
   } else {
     obj->setMassProps(std::max(rb->mass(), 1e-6f), b.localInertia);
-    if (obj->getActivationState() == DISABLE_DEACTIVATION) obj->forceActivationState(ACTIVE_TAG);
+    if (wasKinematic || obj->getActivationState() == DISABLE_DEACTIVATION) {
+      obj->forceActivationState(ACTIVE_TAG);
+      obj->setDeactivationTime(0);
+    }
   }
   obj->updateInertiaTensor();
   int bodyFlags = obj->getFlags();
@@ -624,10 +630,8 @@ void PhysicsWorld::Impl::SyncTransforms() {
     const btTransform pose = PoseOf(frame) * o.frameToObject;
     btRigidBody* obj = o.object.get();
     obj->setWorldTransform(pose);
-    if (teleport) {
-      obj->setInterpolationWorldTransform(pose);
-      obj->activate(true);
-    }
+    if (teleport) obj->setInterpolationWorldTransform(pose);
+    obj->activate(true);  // a moved kinematic body is awake, so it pushes what it meets
     world->updateSingleAabb(obj);
   };
   for (auto& b : bodies) {
@@ -644,6 +648,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
       b->moveRotation = q;
       b->movedByTarget = true;
       o.object->setWorldTransform(ToBt(p, q) * o.frameToObject);
+      o.object->activate(true);
       world->updateSingleAabb(o.object.get());
     }
   }
@@ -837,14 +842,17 @@ void PhysicsWorld::Impl::DispatchContacts() {
     auto* o1 = static_cast<Owner*>(m->getBody1()->getUserPointer());
     if (!o0 || !o1 || o0->colliders.empty() || o1->colliders.empty()) continue;
     // Pairs nobody listens to keep no record: a listener added mid-contact gets Enter next step.
-    const auto listens = [this](Owner& o) {
+    const auto listenMask = [this](Owner& o) {
       if (o.listenStep != stepIndex) {
         o.listenStep = stepIndex;
-        o.listening = std::any_of(o.colliders.begin(), o.colliders.end(), [this](ColliderRecord* r) { return Listens(*r); });
+        o.listenMask = 0;
+        for (ColliderRecord* r : o.colliders) o.listenMask |= ListenMask(*r);
       }
-      return o.listening;
+      return o.listenMask;
     };
-    if (!listens(*o0) && !listens(*o1)) continue;
+    // Both owners' callbacks, all their colliders together: a stay goes out when either overrides one.
+    const uint32_t pairMask = listenMask(*o0) | listenMask(*o1);
+    if (!(pairMask & kCallContacts)) continue;
     const bool trigger = o0->kind == OwnerKind::Trigger || o1->kind == OwnerKind::Trigger;
     const size_t first = touches.size();
     for (int p = 0; p < np; ++p) {
@@ -860,7 +868,7 @@ void PhysicsWorld::Impl::DispatchContacts() {
         if ((touches[k].a == r0 && touches[k].b == r1) || (touches[k].a == r1 && touches[k].b == r0)) known = true;
       if (known) continue;
       const bool swap = c1->instanceId() < c0->instanceId();
-      touches.push_back({swap ? r1 : r0, swap ? r0 : r1, m, !swap, trigger, ListenMask(*r0) | ListenMask(*r1)});
+      touches.push_back({swap ? r1 : r0, swap ? r0 : r1, m, !swap, trigger, pairMask});
     }
   }
 
