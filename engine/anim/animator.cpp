@@ -66,6 +66,11 @@ struct Animator::Pose {
   }
 };
 
+/// The working poses of one evaluation.
+struct Animator::PoseScratch {
+  Pose result, layer, incoming, reference, child;
+};
+
 bool AnimatorStateInfo::IsName(std::string_view name) const {
   const int h = AnimatorStringToHash(name);
   return h == shortNameHash || h == fullPathHash;
@@ -630,7 +635,8 @@ void Animator::EvaluateState(int layer, const StatePlay& play, float normalizedT
     return;
   }
   if (!s.blendTree) return;
-  Pose child;
+  if (!scratch_) scratch_ = std::make_unique<PoseScratch>();
+  Pose& child = scratch_->child;
   float total = 0;
   for (const AnimatorClipInfo& c : ClipsOf(layer, play.state)) {
     child.Reset(bones_);
@@ -681,7 +687,11 @@ void Animator::CollectEvents(int layer, const StatePlay& play, std::vector<Pendi
 }
 
 void Animator::ApplyPoses() {
-  Pose result, layerPose, incoming, reference;
+  if (!scratch_) scratch_ = std::make_unique<PoseScratch>();
+  Pose& result = scratch_->result;
+  Pose& layerPose = scratch_->layer;
+  Pose& incoming = scratch_->incoming;
+  Pose& reference = scratch_->reference;
   result.Reset(bones_);
   for (int l = 0; l < layerCount(); ++l) {
     const LayerRun& run = layers_[l];

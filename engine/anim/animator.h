@@ -190,6 +190,7 @@ class Animator : public ToggleableComponent {
     BonePose bind;
   };
   struct Pose;
+  struct PoseScratch;
   struct PendingEvent {
     std::shared_ptr<AnimationClip> clip;
     size_t index;
@@ -265,6 +266,8 @@ class Animator : public ToggleableComponent {
   Quaternion rootRotation_;
   MatchState match_;
   mutable std::set<std::string> warned_;
+  /// Poses an evaluation works in, kept so a frame allocates none.
+  mutable std::unique_ptr<PoseScratch> scratch_;
 };
 
 }  // namespace engine

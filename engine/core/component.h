@@ -93,6 +93,9 @@ enum CallbackBits : uint32_t {
   kCallAnimatorMove = 1u << 4,
   /// Overrides a collision or trigger callback (physics tracks contacts only for these).
   kCallContacts = 1u << 5,
+  /// Overrides OnTriggerStay or OnCollisionStay (physics sends stays only to these).
+  kCallTriggerStay = 1u << 6,
+  kCallCollisionStay = 1u << 7,
   kCallAll = 0xffffffffu,
 };
 
@@ -163,6 +166,10 @@ constexpr uint32_t CallbackMaskOf() {
                   !std::is_same_v<decltype(&T::OnTriggerStay), decltype(&Behaviour::OnTriggerStay)> ||
                   !std::is_same_v<decltype(&T::OnTriggerExit), decltype(&Behaviour::OnTriggerExit)>)
       m |= kCallContacts;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), decltype(&Behaviour::OnTriggerStay)>)
+      m |= kCallTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay), decltype(&Behaviour::OnCollisionStay)>)
+      m |= kCallCollisionStay;
     return m;
   }
 }

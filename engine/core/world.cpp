@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/core/log.h"
@@ -294,7 +295,32 @@ void World::ProcessDestroyQueue() {
   }
 }
 
+void World::SetFrameTiming(bool on) {
+  if (on && !timing_) timings_ = {};
+  timing_ = on;
+}
+
+namespace {
+int64_t NowNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+template <class F>
+void World::Timed(FrameSection section, F&& fn) {
+  if (!timing_) {
+    fn();
+    return;
+  }
+  const int64_t start = NowNanoseconds();
+  fn();
+  timings_.sections[static_cast<int>(section)] += NowNanoseconds() - start;
+}
+
 void World::RunFrame(float unscaledDeltaTime) {
+  const bool timed = timing_;
+  const int64_t frameStart = timed ? NowNanoseconds() : 0;
   World* saved = current_;
   current_ = this;
   TimeState& t = time_;
@@ -313,21 +339,32 @@ void World::RunFrame(float unscaledDeltaTime) {
       t.fixedTime += t.fixedDeltaTime;
       t.fixedUnscaledTime += t.timeScale > 0 ? t.fixedDeltaTime / t.timeScale : 0;
       t.inFixedStep = true;
-      RunList(fixeds_, fixedHoles_, &Behaviour::fixedSlot_, [](Behaviour* mb) { mb->FixedUpdate(); });
-      RunHooks(FramePhase::FixedRoutines);
-      RunHooks(FramePhase::PhysicsStep);
+      Timed(FrameSection::FixedUpdate, [this] {
+        RunList(fixeds_, fixedHoles_, &Behaviour::fixedSlot_, [](Behaviour* mb) { mb->FixedUpdate(); });
+      });
+      Timed(FrameSection::FixedRoutines, [this] { RunHooks(FramePhase::FixedRoutines); });
+      Timed(FrameSection::PhysicsStep, [this] { RunHooks(FramePhase::PhysicsStep); });
       t.inFixedStep = false;
     }
   }
 
-  RunHooks(FramePhase::InputPoll);
-  RunStartPhase();
-  RunList(updates_, updateHoles_, &Behaviour::updateSlot_, [](Behaviour* mb) { mb->Update(); });
-  RunHooks(FramePhase::Routines);
-  RunHooks(FramePhase::Animation);
-  RunList(lates_, lateHoles_, &Behaviour::lateSlot_, [](Behaviour* mb) { mb->LateUpdate(); });
-  RunHooks(FramePhase::EndOfFrame);
-  ProcessDestroyQueue();
+  Timed(FrameSection::InputPoll, [this] { RunHooks(FramePhase::InputPoll); });
+  Timed(FrameSection::Start, [this] { RunStartPhase(); });
+  Timed(FrameSection::Update, [this] {
+    RunList(updates_, updateHoles_, &Behaviour::updateSlot_, [](Behaviour* mb) { mb->Update(); });
+  });
+  Timed(FrameSection::Routines, [this] { RunHooks(FramePhase::Routines); });
+  Timed(FrameSection::Navigation, [this] { RunHooks(FramePhase::Navigation); });
+  Timed(FrameSection::Animation, [this] { RunHooks(FramePhase::Animation); });
+  Timed(FrameSection::LateUpdate, [this] {
+    RunList(lates_, lateHoles_, &Behaviour::lateSlot_, [](Behaviour* mb) { mb->LateUpdate(); });
+  });
+  Timed(FrameSection::EndOfFrame, [this] { RunHooks(FramePhase::EndOfFrame); });
+  Timed(FrameSection::Destroy, [this] { ProcessDestroyQueue(); });
+  if (timed && timing_) {
+    timings_.total += NowNanoseconds() - frameStart;
+    ++timings_.frames;
+  }
   current_ = saved ? saved : this;
 }
 

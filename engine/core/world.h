@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/frame_timings.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 
@@ -18,6 +19,7 @@ enum class FramePhase {
   PhysicsStep,    // in each fixed step: simulate and report contacts
   InputPoll,
   Routines,       // after Update: next-frame and timed waits
+  Navigation,     // after the routines: agents step
   Animation,
   EndOfFrame,     // after LateUpdate
   Count,
@@ -95,6 +97,14 @@ class World {
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
 
+  /// Measures what each section of the following frames costs (off by default; two clock reads a
+  /// section when on). Switching it on starts the sums from zero.
+  void SetFrameTiming(bool on);
+  bool frameTiming() const { return timing_; }
+  /// Sums since timing was switched on or last reset.
+  const FrameTimings& frameTimings() const { return timings_; }
+  void ResetFrameTimings() { timings_ = {}; }
+
   /// The module of type M, made on first use with M(World&).
   template <class M>
   M& Module() {
@@ -157,6 +167,9 @@ class World {
   void AddRoot(GameObject* obj, int sceneHandle);
   void RemoveRoot(GameObject* obj);
   void RunHooks(FramePhase phase);
+  // Runs `fn`, adding its cost to the section while timing is on.
+  template <class F>
+  void Timed(FrameSection section, F&& fn);
 
   // Brings a component's enabled state in line with its flags, running Awake/OnEnable/OnDisable.
   void RefreshComponent(Component* c);
@@ -186,6 +199,8 @@ class World {
   int nextHookId_ = 1;
 
   TimeState time_;
+  bool timing_ = false;
+  FrameTimings timings_;
   DestroyReason destroyReason_ = DestroyReason::Destroy;
   bool quitting_ = false;
   RoutineRunner* routineRunner_ = nullptr;

@@ -126,7 +126,8 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     sign = -1.0;
   }
   double wa, wb;
-  if (d > 0.9999) {
+  // Near-equal rotations blend linearly; at the two ends the sine weights are exactly these too.
+  if (d > 0.9999 || t == 0.0f || t == 1.0f) {
     wa = 1.0 - t;
     wb = t;
   } else {

@@ -20,7 +20,7 @@ Instance::~Instance() {
 
 NavSystem::NavSystem(World& world) : world_(world) {
   std::fill(std::begin(areaCost), std::end(areaCost), 1.0f);
-  hook_ = world.AddHook(FramePhase::Routines, [this] { Step(); }, 100);
+  hook_ = world.AddHook(FramePhase::Navigation, [this] { Step(); });
 }
 
 NavSystem::~NavSystem() {

@@ -18,7 +18,7 @@ struct AgentState;
 }  // namespace nav_detail
 
 /// Moves its object over the navigation mesh towards a destination.
-/// Agents step once a frame after Update and the routines (FramePhase::Routines, order 100), using
+/// Agents step once a frame after Update and the routines (FramePhase::Navigation), using
 /// Time::deltaTime(). Agents do not avoid each other. An agent enabled off the mesh warns once, at its first
 /// step or request, so a mesh that its scene's load is about to build counts.
 ///

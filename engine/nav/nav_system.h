@@ -63,7 +63,7 @@ struct AgentState {
   AgentState() { corridor.init(kMaxPathPolys); }
 };
 
-/// Navigation data, area costs and agents of one world; steps agents at FramePhase::Routines.
+/// Navigation data, area costs and agents of one world; steps agents at FramePhase::Navigation.
 class NavSystem final : public WorldModule {
  public:
   explicit NavSystem(World& world);

@@ -12,6 +12,7 @@
 
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/trigger_pairs.h"
 
 namespace engine::detail {
 
@@ -39,8 +40,9 @@ struct Owner {
   bool queuedDirty = false;
   /// Whether frameToObject is the identity, so the object's pose is the frame's.
   bool frameIsObject = true;
-  /// Whether one of the colliders listens to contacts, as found at step `listenStep`.
-  bool listening = false;
+  /// Contact callback bits the colliders' behaviours override (see ColliderRecord::listenMask), as found at
+  /// step `listenStep`.
+  uint32_t listenMask = 0;
   uint32_t listenStep = ~0u;
   /// Layers of the colliders and the layers they collide with.
   uint32_t layerBits = 0, collideMask = 0;
@@ -73,9 +75,9 @@ struct ColliderRecord {
   int layer = 0;
   bool shapeDirty = true;
   bool trigger = false;
-  /// Whether a behaviour on the collider's object overrides a collision or trigger callback,
-  /// cached until the object's component list changes.
-  bool listens = false;
+  /// Contact callback bits (kCallContacts, kCallTriggerStay, kCallCollisionStay) the behaviours on the
+  /// collider's object override, cached until the object's component list changes.
+  uint32_t listenMask = 0;
   uint64_t listenStamp = ~0ull;
   /// World whose simulation holds the collider.
   PhysicsWorld::Impl* impl = nullptr;
@@ -97,8 +99,8 @@ struct BodyRecord {
   Rigidbody* rb = nullptr;
   /// Pose a kinematic body moves to during the next step.
   bool hasMovePosition = false, hasMoveRotation = false, movedByTarget = false;
-  /// Same as ColliderRecord::listens, for the body's object.
-  bool listens = false;
+  /// Same as ColliderRecord::listenMask, for the body's object.
+  uint32_t listenMask = 0;
   int depth = 0;
   Owner owner;
   uint64_t listenStamp = ~0ull;
@@ -163,6 +165,7 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& self;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<detail::TriggerPairs> triggerPairs;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -238,8 +241,9 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void DispatchContacts();
   void CheckJointBreaks();
-  /// Whether a behaviour of the collider's object, or of its body's object, listens to contacts.
-  bool Listens(detail::ColliderRecord& rec);
+  /// Contact callback bits the behaviours of the collider's object and of its body's object override.
+  uint32_t ListenMask(detail::ColliderRecord& rec);
+  bool Listens(detail::ColliderRecord& rec) { return (ListenMask(rec) & kCallContacts) != 0; }
 };
 
 }  // namespace engine

@@ -68,20 +68,19 @@ int DepthOf(const Transform* t) {
 // Whether a behaviour of the object overrides a contact callback. Cached under the component count
 // and the id of the last component: components are only appended and ids are never reused, so any
 // change to the list changes the pair.
-bool ObjectListens(const GameObject* go, bool& listens, uint64_t& stamp) {
+uint32_t ObjectListenMask(const GameObject* go, uint32_t& mask, uint64_t& stamp) {
+  constexpr uint32_t kContactBits = kCallContacts | kCallTriggerStay | kCallCollisionStay;
   const auto& list = go->components();
   const uint64_t now = (static_cast<uint64_t>(list.size()) << 32) |
                        static_cast<uint32_t>(list.empty() ? 0 : list.back()->instanceId());
   if (stamp != now) {
     stamp = now;
-    listens = false;
+    mask = 0;
     for (const auto& c : list)
-      if (auto* mb = dynamic_cast<const Behaviour*>(c.get()); mb && (mb->callbackMask() & kCallContacts)) {
-        listens = true;
-        break;
-      }
+      if (auto* mb = dynamic_cast<const Behaviour*>(c.get()); mb && (mb->callbackMask() & kCallContacts))
+        mask |= mb->callbackMask() & kContactBits;
   }
-  return listens;
+  return mask;
 }
 
 // Places a transform at a world pose. Under a parent without shear the local pose comes from the
@@ -134,6 +133,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
   }
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  triggerPairs = std::make_unique<detail::TriggerPairs>(*dispatcher, *config);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -413,15 +413,21 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& b) {
   Rigidbody* rb = b.rb;
   btRigidBody* obj = b.owner.object.get();
   const bool kinematic = rb->isKinematic();
+  const bool wasKinematic = (obj->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
   int flags = obj->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   obj->setCollisionFlags(flags);
   if (kinematic) {
     obj->setMassProps(0, btVector3(0, 0, 0));
-    obj->forceActivationState(DISABLE_DEACTIVATION);
+    // A kinematic body left where it is falls asleep and costs the simulation nothing; every move of its
+    // transform wakes it (SyncTransforms).
+    if (!wasKinematic || obj->getActivationState() == DISABLE_DEACTIVATION) obj->activate(true);
   } else {
     obj->setMassProps(std::max(rb->mass(), 1e-6f), b.localInertia);
-    if (obj->getActivationState() == DISABLE_DEACTIVATION) obj->forceActivationState(ACTIVE_TAG);
+    if (wasKinematic || obj->getActivationState() == DISABLE_DEACTIVATION) {
+      obj->forceActivationState(ACTIVE_TAG);
+      obj->setDeactivationTime(0);
+    }
   }
   obj->updateInertiaTensor();
   int bodyFlags = obj->getFlags();
@@ -624,10 +630,8 @@ void PhysicsWorld::Impl::SyncTransforms() {
     const btTransform pose = PoseOf(frame) * o.frameToObject;
     btRigidBody* obj = o.object.get();
     obj->setWorldTransform(pose);
-    if (teleport) {
-      obj->setInterpolationWorldTransform(pose);
-      obj->activate(true);
-    }
+    if (teleport) obj->setInterpolationWorldTransform(pose);
+    obj->activate(true);  // a moved kinematic body is awake, so it pushes what it meets
     world->updateSingleAabb(obj);
   };
   for (auto& b : bodies) {
@@ -644,6 +648,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
       b->moveRotation = q;
       b->movedByTarget = true;
       o.object->setWorldTransform(ToBt(p, q) * o.frameToObject);
+      o.object->activate(true);
       world->updateSingleAabb(o.object.get());
     }
   }
@@ -809,11 +814,12 @@ void PhysicsWorld::Impl::CheckJointBreaks() {
   }
 }
 
-bool PhysicsWorld::Impl::Listens(ColliderRecord& rec) {
+uint32_t PhysicsWorld::Impl::ListenMask(ColliderRecord& rec) {
   const GameObject* go = rec.object;
-  if (ObjectListens(go, rec.listens, rec.listenStamp)) return true;
+  uint32_t mask = ObjectListenMask(go, rec.listenMask, rec.listenStamp);
   BodyRecord* body = rec.attached;
-  return body && body->rb->gameObject() != go && ObjectListens(body->rb->gameObject(), body->listens, body->listenStamp);
+  if (body && body->rb->gameObject() != go) mask |= ObjectListenMask(body->rb->gameObject(), body->listenMask, body->listenStamp);
+  return mask;
 }
 
 void PhysicsWorld::Impl::DispatchContacts() {
@@ -823,6 +829,8 @@ void PhysicsWorld::Impl::DispatchContacts() {
     const btPersistentManifold* manifold;
     bool aIsBody0;
     bool trigger;
+    /// Contact callback bits either side overrides.
+    uint32_t listenMask;
   };
   std::vector<Touch> touches;
   const int nm = dispatcher->getNumManifolds();
@@ -834,14 +842,17 @@ void PhysicsWorld::Impl::DispatchContacts() {
     auto* o1 = static_cast<Owner*>(m->getBody1()->getUserPointer());
     if (!o0 || !o1 || o0->colliders.empty() || o1->colliders.empty()) continue;
     // Pairs nobody listens to keep no record: a listener added mid-contact gets Enter next step.
-    const auto listens = [this](Owner& o) {
+    const auto listenMask = [this](Owner& o) {
       if (o.listenStep != stepIndex) {
         o.listenStep = stepIndex;
-        o.listening = std::any_of(o.colliders.begin(), o.colliders.end(), [this](ColliderRecord* r) { return Listens(*r); });
+        o.listenMask = 0;
+        for (ColliderRecord* r : o.colliders) o.listenMask |= ListenMask(*r);
       }
-      return o.listening;
+      return o.listenMask;
     };
-    if (!listens(*o0) && !listens(*o1)) continue;
+    // Both owners' callbacks, all their colliders together: a stay goes out when either overrides one.
+    const uint32_t pairMask = listenMask(*o0) | listenMask(*o1);
+    if (!(pairMask & kCallContacts)) continue;
     const bool trigger = o0->kind == OwnerKind::Trigger || o1->kind == OwnerKind::Trigger;
     const size_t first = touches.size();
     for (int p = 0; p < np; ++p) {
@@ -857,7 +868,7 @@ void PhysicsWorld::Impl::DispatchContacts() {
         if ((touches[k].a == r0 && touches[k].b == r1) || (touches[k].a == r1 && touches[k].b == r0)) known = true;
       if (known) continue;
       const bool swap = c1->instanceId() < c0->instanceId();
-      touches.push_back({swap ? r1 : r0, swap ? r0 : r1, m, !swap, trigger});
+      touches.push_back({swap ? r1 : r0, swap ? r0 : r1, m, !swap, trigger, pairMask});
     }
   }
 
@@ -890,6 +901,8 @@ void PhysicsWorld::Impl::DispatchContacts() {
       continue;
     }
     pair.lastStep = stepIndex;
+    // A stay nobody overrides is only kept track of; its callbacks and contact data would go unused.
+    if (!inserted && !(t.listenMask & (t.trigger ? kCallTriggerStay : kCallCollisionStay))) continue;
     Event e;
     e.kind = inserted ? Enter : Stay;
     e.trigger = t.trigger;

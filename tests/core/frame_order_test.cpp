@@ -139,3 +139,20 @@ TEST(FrameOrder, HooksAddedAndRemovedFromAHookAreSafe) {
   EXPECT_EQ(calls.size(), 65u);
   EXPECT_EQ(calls.back(), 1) << "lower order runs first";
 }
+
+TEST(FrameOrder, HookPhasesRunInFrameOrder) {
+  World world;
+  world.time().fixedDeltaTime = 0.02f;
+  std::vector<std::string> ran;
+  const std::pair<FramePhase, const char*> phases[] = {
+      {FramePhase::EndOfFrame, "EndOfFrame"}, {FramePhase::Animation, "Animation"},
+      {FramePhase::Navigation, "Navigation"}, {FramePhase::Routines, "Routines"},
+      {FramePhase::InputPoll, "InputPoll"},   {FramePhase::PhysicsStep, "PhysicsStep"},
+      {FramePhase::FixedRoutines, "FixedRoutines"},
+  };
+  // Added in reverse, so only the loop's order can put them right.
+  for (const auto& [phase, name] : phases) world.AddHook(phase, [&ran, name = name] { ran.push_back(name); });
+  world.RunFrame(0.02f);
+  EXPECT_EQ(ran, (std::vector<std::string>{"FixedRoutines", "PhysicsStep", "InputPoll", "Routines", "Navigation",
+                                           "Animation", "EndOfFrame"}));
+}

@@ -79,22 +79,39 @@ TEST_F(PhysicsTest, ExplosionPushesBodiesInsideItsRadiusAway) {
   EXPECT_EQ(far->velocity(), Vector3::zero);
 }
 
+// Also after both stood still long enough to fall asleep (200 steps are 4 s).
 TEST_F(PhysicsTest, KinematicBodyMovedByItsTransformPushesADynamicOne) {
-  StaticBox(Vector3::zero, Vector3(40, 1, 40), 0, "ground");
-  GameObject* pusher = GameObject::Create("pusher");
-  pusher->transform()->SetPosition(Vector3(0, 1.01f, 0));
-  pusher->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
-  pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
-  Rigidbody* crate = DynamicBox(Vector3(1.6f, 1.01f, 0), Vector3::one);
-  Steps(5);
-  for (int i = 0; i < 50; ++i) {
-    pusher->transform()->Translate(Vector3(0.04f, 0, 0), Space::World);
-    Steps(1);
+  for (const int still : {5, 200}) {
+    SCOPED_TRACE(still);
+    GameObject* ground = StaticBox(Vector3::zero, Vector3(40, 1, 40), 0, "ground");
+    GameObject* pusher = GameObject::Create("pusher");
+    pusher->transform()->SetPosition(Vector3(0, 1.01f, 0));
+    pusher->AddComponent<BoxCollider>(Vector3::zero, Vector3::one);
+    pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Rigidbody* crate = DynamicBox(Vector3(1.6f, 1.01f, 0), Vector3::one);
+    Steps(still);
+    for (int i = 0; i < 50; ++i) {
+      pusher->transform()->Translate(Vector3(0.04f, 0, 0), Space::World);
+      Steps(1);
+    }
+    const float pusherX = pusher->transform()->position().x;
+    EXPECT_GT(crate->transform()->position().x, pusherX + 0.9f) << "the crate is ahead of the pusher, not inside it";
+    EXPECT_GT(crate->transform()->position().x, 2.5f);
+    EXPECT_NEAR(pusher->transform()->position().y, 1.01f, 1e-4f) << "a kinematic body only goes where it is put";
+    for (GameObject* go : {ground, pusher, crate->gameObject()}) Object::DestroyImmediate(go);
   }
-  const float pusherX = pusher->transform()->position().x;
-  EXPECT_GT(crate->transform()->position().x, pusherX + 0.9f) << "the crate is ahead of the pusher, not inside it";
-  EXPECT_GT(crate->transform()->position().x, 2.5f);
-  EXPECT_NEAR(pusher->transform()->position().y, 1.01f, 1e-4f) << "a kinematic body only goes where it is put";
+}
+
+// A ragdoll part held still as kinematic for a while and then let go falls at once.
+TEST_F(PhysicsTest, KinematicBodyLetGoAfterStandingStillFalls) {
+  Rigidbody* part = DynamicBox(Vector3(0, 5, 0), Vector3::one);
+  part->SetIsKinematic(true);
+  Steps(200);
+  EXPECT_NEAR(part->transform()->position().y, 5, 1e-5f);
+  part->SetIsKinematic(false);
+  Steps(10);
+  EXPECT_LT(part->transform()->position().y, 4.9f);
+  EXPECT_FALSE(part->IsSleeping());
 }
 
 TEST_F(PhysicsTest, SettingTheTransformOfADynamicBodyTeleportsIt) {

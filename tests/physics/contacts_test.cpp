@@ -185,5 +185,98 @@ TEST_F(PhysicsTest, ColliderLeavingMidContactEndsTheContactSafely) {
   }
 }
 
+
+/// Hears contacts begin and end, not the steps in between.
+struct EndsLog : Behaviour {
+  int enters = 0, exits = 0, triggerEnters = 0, triggerExits = 0;
+  void OnCollisionEnter(const Collision&) override { ++enters; }
+  void OnCollisionExit(const Collision&) override { ++exits; }
+  void OnTriggerEnter(Collider*) override { ++triggerEnters; }
+  void OnTriggerExit(Collider*) override { ++triggerExits; }
+};
+
+// Stays go only where something overrides them; the contact is still followed in between, and a stay
+// listener added mid-contact hears the stays from the next step.
+TEST_F(PhysicsTest, StaysReachOnlyStayListenersWhileEnterAndExitStillComeOnce) {
+  for (const bool trigger : {false, true}) {
+    SCOPED_TRACE(trigger ? "trigger" : "collision");
+    GameObject* ground = StaticBox(Vector3::zero, Vector3(10, 1, 10), 0, "ground");
+    ground->GetComponent<BoxCollider>()->SetIsTrigger(trigger);
+    auto* ends = ground->AddComponent<EndsLog>();
+    Rigidbody* crate = DynamicBox(Vector3(0, 1.0f, 0), Vector3::one);
+    crate->SetUseGravity(!trigger);  // on the ground, or resting inside the trigger
+    Steps(10);
+    EXPECT_EQ(ends->enters + ends->triggerEnters, 1);
+
+    auto* stays = ground->AddComponent<ContactLog>();
+    Steps(3);
+    EXPECT_EQ(trigger ? stays->triggerStays : stays->stays, 3) << "a new stay listener hears the next steps";
+    EXPECT_EQ(stays->enters + stays->triggerEnters, 0) << "the contact was already known";
+
+    crate->transform()->SetPosition(Vector3(0, 20, 0));  // taken away
+    Steps(2);
+    EXPECT_EQ(ends->enters + ends->triggerEnters, 1) << "one contact all along";
+    EXPECT_EQ(ends->exits + ends->triggerExits, 1);
+    EXPECT_EQ(stays->exits + stays->triggerExits, 1);
+    Object::DestroyImmediate(ground);
+    Object::DestroyImmediate(crate->gameObject());
+  }
+}
+
+enum class Change { None, PartMovesAway, PartTurns, TriggerTurns, TriggerShrinks };
+
+// A trigger carried along with a body it overlaps (a character's trigger around its own ragdoll) keeps the
+// contact while both move as one, and loses it as soon as one moves, turns or changes shape on its own.
+TEST_F(PhysicsTest, TriggerCarriedWithWhatItOverlapsKeepsTheContactUntilTheyPart) {
+  const struct {
+    const char* name;
+    Change change;
+  } cases[] = {{"carried together", Change::None},          {"part moves away", Change::PartMovesAway},
+               {"part turns in place", Change::PartTurns},    {"trigger turns in place", Change::TriggerTurns},
+               {"trigger shrinks", Change::TriggerShrinks}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Both centred on the carrier: a bar of a trigger along x over [-1.4, 1.4] and a part of two blocks at
+    // x = -1.3 and 1.3. Turned, either still spans the other's box, so only the shapes tell they parted.
+    GameObject* carrier = GameObject::Create("carrier");
+    GameObject* zone = GameObject::Create("zone", carrier->transform());
+    auto* trigger = zone->AddComponent<BoxCollider>(Vector3::zero, Vector3(2.8f, 0.2f, 0.2f));
+    trigger->SetIsTrigger(true);
+    auto* log = zone->AddComponent<ContactLog>();
+    GameObject* part = GameObject::Create("part", carrier->transform());
+    part->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    for (const float x : {-1.3f, 1.3f}) {
+      GameObject* block = GameObject::Create("block", part->transform());
+      block->transform()->SetLocalPosition(Vector3(x, 0, 0));
+      block->AddComponent<BoxCollider>(Vector3::zero, Vector3(0.4f, 0.4f, 0.4f));
+    }
+    auto carry = [&](int steps) {
+      for (int i = 0; i < steps; ++i) {
+        carrier->transform()->Translate(Vector3(0.05f, 0, 0.02f), Space::World);
+        carrier->transform()->Rotate(Vector3(0, 3, 0));
+        Steps(1);
+      }
+    };
+    carry(10);
+    // One contact for each block.
+    EXPECT_EQ(log->triggerEnters, 2);
+    EXPECT_EQ(log->triggerStays, 2 * 9);
+    switch (c.change) {
+      case Change::None: break;
+      case Change::PartMovesAway: part->transform()->SetLocalPosition(Vector3(0, 0, 3)); break;
+      case Change::PartTurns: part->transform()->SetLocalEulerAngles(Vector3(0, 45, 0)); break;
+      case Change::TriggerTurns: zone->transform()->SetLocalEulerAngles(Vector3(0, 90, 0)); break;
+      case Change::TriggerShrinks: trigger->SetSize(Vector3(2, 0.2f, 0.2f)); break;
+    }
+    carry(5);
+    EXPECT_EQ(log->triggerEnters, 2);
+    EXPECT_EQ(log->triggerExits, c.change == Change::None ? 0 : 2);
+    if (c.change == Change::None) {
+      EXPECT_EQ(log->triggerStays, 2 * 14);
+    }
+    Object::DestroyImmediate(carrier);
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
