@@ -154,6 +154,11 @@ void EventSystem::Process() {
   // A mouse left where the last finger lifted is the touch mirror, not a real pointer.
   if (touchSeen_ && !down && !up && mouse.x == lastTouchPosition_.x && mouse.y == lastTouchPosition_.y) return;
   touchSeen_ = false;
+  // A mouse that neither moved nor changed its button has nothing new to find under it.
+  const auto known = pointers_.find(-1);
+  if (known != pointers_.end() && !down && !up && !Input::GetMouseButton(0) &&
+      known->second.data.position == mouse)
+    return;
   ProcessPointer(-1, mouse, down, up);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_module.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -72,9 +73,19 @@ void UiModule::RebuildLayouts() {
 
 void UiModule::UpdateCanvases() {
   const std::vector<Canvas*> snapshot = canvases_;
+  // The list holds exactly the active and enabled canvases, so a canvas is a root when no object above
+  // it holds one of them; looked up by transform, without asking every ancestor's components.
+  std::unordered_set<const Transform*> holders;
+  holders.reserve(snapshot.size());
+  for (Canvas* c : snapshot) holders.insert(c->transform());
+  auto isRoot = [&holders](const Canvas* c) {
+    for (const Transform* t = c->transform()->parent(); t; t = t->parent())
+      if (holders.count(t)) return false;
+    return true;
+  };
   for (Canvas* c : snapshot) {
     if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) continue;
-    if (!c->isRootCanvas()) continue;
+    if (!isRoot(c)) continue;
     bool scaled = false;
     for (CanvasScaler* s : c->GetComponents<CanvasScaler>()) {
       if (!s->isActiveAndEnabled()) continue;
