@@ -175,33 +175,39 @@ TEST_F(Inventory, CardModesByOwnershipAndPrice) {
 TEST_F(Inventory, GoldPurchaseFromACard) {
   struct Row {
     const char* name;
-    int gold;
+    EquipmentType type;
+    int price, gems;
+    int gold;  // the player's before the tap
     bool bought;
   };
-  const Row rows[] = {{"enough gold", 100, true}, {"too little gold", 59, false}};
-  ASSERT_NO_FATAL_FAILURE(Price(T::Sword_Medium_09, 60, 0));
+  const Row rows[] = {
+      {"enough gold", T::Sword_Medium_09, 60, 0, 100, true},
+      {"too little gold", T::Sword_Large_02, 60, 0, 59, false},
+      // One card for both prices; with enough gold it charges gold at once, as the shop does.
+      {"gold and gems, enough gold", T::Mace_Large_02, 40, 3, 100, true},
+  };
+  popups = hub->popupManager.Get();
+  ASSERT_NE(popups, nullptr);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    ASSERT_NO_FATAL_FAILURE(Price(r.type, r.price, r.gems));
     player->SetGold(r.gold);
-    popups = hub->popupManager.Get();
-    ASSERT_NE(popups, nullptr);
     popups->ClearQueue();
     Open(EquipmentCategory::SteelArms);
-    InventoryItemUI* card = Card(T::Sword_Medium_09);
+    InventoryItemUI* card = Card(r.type);
     ASSERT_NE(card, nullptr);
-    const int wrongs = OneShots("wrong"), inLevel = InLevel(T::Sword_Medium_09);
+    const int wrongs = OneShots("wrong"), inLevel = InLevel(r.type);
     card->button->Press();
-    EXPECT_EQ(player->Gold(), r.bought ? r.gold - 60 : r.gold);
-    EXPECT_EQ(Owns(T::Sword_Medium_09), r.bought);
+    EXPECT_EQ(player->Gold(), r.bought ? r.gold - r.price : r.gold);
+    EXPECT_EQ(Owns(r.type), r.bought);
     EXPECT_EQ(card->DoHave, r.bought);
     EXPECT_EQ(Active(card->priceGO), !r.bought);
-    EXPECT_EQ(InLevel(T::Sword_Medium_09), inLevel + (r.bought ? 1 : 0)) << "bought items spawn at once";
+    EXPECT_EQ(InLevel(r.type), inLevel + (r.bought ? 1 : 0)) << "bought items spawn at once";
     EXPECT_EQ(views->currentView, r.bought ? EquipViewTypes::None : EquipViewTypes::Inventory);
     ASSERT_EQ(popups->_popUpQueue.size(), 1u);
     EXPECT_EQ(popups->_popUpQueue.front()->PopupType, r.bought ? PopupType::Congratulation : PopupType::Simple);
     EXPECT_EQ(OneShots("wrong"), wrongs + (r.bought ? 0 : 1));
     PlayFrames(1);
-    if (r.bought) break;  // owned now: the rest would not be a purchase
   }
 }
 
