@@ -158,6 +158,9 @@ Routine InventoryItemUI::SetPosition(Ref<GameObject> passGo) {
   RaycastHit hit;
   if (Physics::Raycast(ray, hit, kPlacementReach, LayerMask::GetMask({"Default"})))
     go->transform()->SetPosition(hit.point + Vector3(0.0f, kDropHeight, 0.0f));
+  else
+    Log::Warning("InventoryItemUI: nothing on \"Default\" within {} of the screen centre; {} stays where it is",
+                 kPlacementReach, go->name());
 }
 
 void InventoryItemUI::SelectBuildingPart(const std::string& buildingName) {
