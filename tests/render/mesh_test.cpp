@@ -23,7 +23,7 @@ TEST(MeshTest, TrianglesRoundTripThroughBaseVertex) {
   ASSERT_TRUE(mesh->SetTriangles({5, 6, 7, 7, 8, 9}, 1, 5));
   EXPECT_EQ(mesh->subMeshCount(), 2);
   EXPECT_EQ(mesh->subMeshes[1].baseVertex, 5);
-  EXPECT_EQ(mesh->subMeshes[1].indices, (std::vector<uint16_t>{0, 1, 2, 2, 3, 4}));
+  EXPECT_EQ(mesh->subMeshes[1].indices(), (std::vector<uint32_t>{0, 1, 2, 2, 3, 4}));
   EXPECT_EQ(mesh->GetTriangles(1), (std::vector<int>{5, 6, 7, 7, 8, 9}));
   EXPECT_EQ(mesh->triangleCount(), 3);
   EXPECT_TRUE(mesh->GetTriangles(2).empty());
@@ -45,7 +45,6 @@ TEST(MeshTest, SetTrianglesRejectsBadInputAndKeepsTheMesh) {
       {"past the last vertex", {0, 1, 70000}, 0, 0},
       {"negative", {-1, 0, 1}, 0, 0},
       {"below the base vertex", {4, 5, 6}, 0, 5},
-      {"beyond 16 bits from the base", {0, 1, 65536}, 0, 0},
       {"not whole triangles", {0, 1}, 0, 0},
       {"sub-mesh past the end", {0, 1, 2}, 2, 0},
   };
@@ -69,7 +68,7 @@ TEST(MeshTest, CloneIsDeep) {
   ASSERT_TRUE(mesh->SetTriangles({0, 1, 2}, 0));
   std::shared_ptr<Mesh> copy = mesh->Clone();
   copy->vertices[0] = {9, 9, 9};
-  copy->subMeshes[0].indices[0] = 2;
+  copy->subMeshes[0].SetIndices({2, 1, 2});
   copy->bindposes[0](0, 3) = 5.0f;
   EXPECT_EQ(mesh->vertices[0], Vector3(0, 0, 0));
   EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int>{0, 1, 2}));
