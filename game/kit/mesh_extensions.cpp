@@ -18,6 +18,26 @@ double SecondsSince(Clock::time_point start) {
 
 bool Masked(const std::vector<bool>& mask, uint32_t index) { return index < mask.size() && mask[index]; }
 
+/// A partitioned sub-mesh: the kept and the separated triangles, and the task's own time.
+struct Partitioned {
+  std::vector<uint32_t> kept;
+  std::vector<uint32_t> separated;
+  double seconds = 0.0;
+};
+
+/// Queues the partition of one sub-mesh's triangles on the worker pool.
+engine::TaskAwaiter<Partitioned> PartitionOnWorker(std::vector<uint32_t> triangles,
+                                                   std::shared_ptr<const std::vector<bool>> mask) {
+  return engine::RunTask([triangles = std::move(triangles), mask = std::move(mask)]() {
+    const Clock::time_point start = Clock::now();
+    Partitioned out;
+    out.kept = triangles;
+    MeshExtensions::PartitionTriangles(out.kept, out.separated, *mask);
+    out.seconds = SecondsSince(start);
+    return out;
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> MeshExtensions::Copy(const Mesh& mesh) { return mesh.Clone(); }
@@ -74,22 +94,11 @@ engine::Routine MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> mesh, std::vec
   const int subCount = mesh->subMeshCount();
   std::vector<std::vector<uint32_t>> kept(static_cast<size_t>(subCount)), cut(static_cast<size_t>(subCount));
 
-  using Lists = std::pair<std::vector<uint32_t>, std::vector<uint32_t>>;
-  struct Partitioned {
-    Lists lists;
-    double seconds = 0.0;
-  };
   for (int i = 0; i < subCount; ++i) {
     std::vector<uint32_t> a = mesh->GetIndices(i);
     result->mainThreadSeconds += SecondsSince(step);
-    engine::TaskResult<Partitioned> done = co_await engine::RunTask([a = std::move(a), sharedMask]() mutable {
-      const Clock::time_point start = Clock::now();
-      Partitioned out;
-      PartitionTriangles(a, out.lists.second, *sharedMask);
-      out.lists.first = std::move(a);
-      out.seconds = SecondsSince(start);
-      return out;
-    });
+    engine::TaskAwaiter<Partitioned> task = PartitionOnWorker(std::move(a), sharedMask);
+    engine::TaskResult<Partitioned> done = co_await task;
     step = Clock::now();
     if (!done.ok()) {
       result->error = "sub-mesh " + std::to_string(i) + ": " + done.error;
@@ -97,8 +106,8 @@ engine::Routine MeshExtensions::SimpleSplit(std::shared_ptr<Mesh> mesh, std::vec
       co_return;
     }
     result->workerSeconds += done.value->seconds;
-    kept[static_cast<size_t>(i)] = std::move(done.value->lists.first);
-    cut[static_cast<size_t>(i)] = std::move(done.value->lists.second);
+    kept[static_cast<size_t>(i)] = std::move(done.value->kept);
+    cut[static_cast<size_t>(i)] = std::move(done.value->separated);
   }
   if (mesh->subMeshCount() != subCount) {
     result->error = "the mesh changed while it was being split";
