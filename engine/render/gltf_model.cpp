@@ -115,7 +115,6 @@ std::string AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive
   if (!why.empty()) return why;
 
   const size_t count = pos.size() / 3;
-  if (count > 0x10000) return "a primitive has " + std::to_string(count) + " vertices (at most 65536)";
   if ((!nrm.empty() && nrm.size() != count * 3) || (!uv.empty() && uv.size() != count * 2) ||
       joints.size() != count * 4 || weights.size() != count * 4)
     return "a primitive's attributes differ in length";
@@ -148,15 +147,17 @@ std::string AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive
 
   SubMesh sub;
   sub.baseVertex = base;
-  sub.indices.reserve(idx.size());
+  std::vector<uint32_t> local;
+  local.reserve(idx.size());
   for (size_t t = 0; t < idx.size(); t += 3) {
     // Mirroring flips the winding; swap two corners to keep the front face.
     for (size_t k : {size_t{0}, size_t{2}, size_t{1}}) {
       const double v = idx[t + k];
       if (v >= static_cast<double>(count)) return "a triangle refers to a missing vertex";
-      sub.indices.push_back(static_cast<uint16_t>(v));
+      local.push_back(static_cast<uint32_t>(v));
     }
   }
+  sub.SetIndices(std::move(local));
   mesh.subMeshes.push_back(std::move(sub));
   return {};
 }

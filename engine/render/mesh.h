@@ -23,10 +23,31 @@ struct BoneWeight {
   float weight3 = 0.0f;
 };
 
-/// A triangle list over a window of the vertices: vertex = baseVertex + index.
-struct SubMesh {
-  std::vector<uint16_t> indices;
+/// How a sub-mesh stores its indices.
+enum class IndexFormat { UInt16, UInt32 };
+
+/// A triangle list over a window of the vertices: vertex = baseVertex + index. Indices are stored in
+/// 16 bits while every one fits and in 32 bits otherwise; they are always handed out as 32-bit values.
+class SubMesh {
+ public:
   int baseVertex = 0;
+  /// Box around the vertices its triangles use (with baseVertex), as of the last SetIndices with
+  /// bounds or Mesh::RecalculateBounds(); a zero box at the origin for no triangles.
+  Bounds bounds;
+
+  size_t indexCount() const { return format_ == IndexFormat::UInt16 ? narrow_.size() : wide_.size(); }
+  /// Index i, without baseVertex.
+  uint32_t index(size_t i) const { return format_ == IndexFormat::UInt16 ? narrow_[i] : wide_[i]; }
+  /// Every index, without baseVertex.
+  std::vector<uint32_t> indices() const;
+  /// Replaces the indices (without baseVertex), choosing the narrowest format that holds them all.
+  void SetIndices(std::vector<uint32_t> indices);
+  IndexFormat indexFormat() const { return format_; }
+
+ private:
+  std::vector<uint16_t> narrow_;
+  std::vector<uint32_t> wide_;
+  IndexFormat format_ = IndexFormat::UInt16;
 };
 
 /// Vertex data plus one triangle list per material. Triangles are clockwise seen from the front
@@ -51,14 +72,23 @@ class Mesh {
   int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
   /// Triangle vertex indices of one sub-mesh with baseVertex added; empty if sub is out of range.
   std::vector<int> GetTriangles(int sub) const;
-  /// Replaces the triangles of a sub-mesh (added if sub == subMeshCount()). Every index must name an
-  /// existing vertex and lie in baseVertex .. baseVertex + 65535; otherwise nothing changes, an error is
-  /// logged and false is returned.
+  /// The same as 32-bit values: with baseVertex added, or as stored when applyBaseVertex is false.
+  std::vector<uint32_t> GetIndices(int sub, bool applyBaseVertex = true) const;
+  /// Replaces the triangles of a sub-mesh (added if sub == subMeshCount()), stored as index - baseVertex
+  /// in 16 bits when every one fits, else in 32 bits. Every index must name an existing vertex at or
+  /// above baseVertex; otherwise nothing changes, an error is logged and false is returned.
   bool SetTriangles(const std::vector<int>& triangles, int sub, int baseVertex = 0);
+  /// As SetTriangles, from 32-bit vertex indices (baseVertex included); refits the sub-mesh's bounds
+  /// when calculateBounds is set.
+  bool SetIndices(const std::vector<uint32_t>& indices, int sub, int baseVertex = 0, bool calculateBounds = true);
   /// Triangles over all sub-meshes.
   int triangleCount() const;
-  /// Fits bounds to the vertices (a zero box at the origin when there are none).
+  /// Fits bounds to the vertices (a zero box at the origin when there are none) and each sub-mesh's
+  /// bounds to the vertices its triangles use.
   void RecalculateBounds();
+  /// Sets each vertex normal to the area-weighted sum of the face normals of the triangles using it
+  /// (unit length; zero for a vertex that no triangle uses).
+  void RecalculateNormals();
   /// Fills tangents from positions, normals and UVs: each triangle's u and v directions are summed at its
   /// corners, then made perpendicular to the normal. Needs one normal and one UV per vertex; otherwise an
   /// error is logged, the tangents stay as they were and false is returned.

@@ -14,6 +14,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/skinning.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_asset.h"
 #include "engine/render/texture_2d.h"

@@ -20,6 +20,16 @@ void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   RecalculateLocalBounds();
 }
 
+void SkinnedMeshRenderer::SetBones(std::vector<Ref<Transform>> bones) {
+  bones_ = std::move(bones);
+  RecalculateLocalBounds();
+}
+
+void SkinnedMeshRenderer::SetRootBone(Transform* bone) {
+  rootBone_ = bone;
+  RecalculateLocalBounds();
+}
+
 void SkinnedMeshRenderer::Awake() {
   if (mesh_ || meshAsset_.empty()) return;
   mesh_ = meshAsset_.Get();
@@ -39,8 +49,26 @@ void SkinnedMeshRenderer::RecalculateLocalBounds() {
     if (it != bones_.end() && index < mesh_->bindposes.size()) toRoot = mesh_->bindposes[index];
     else toRoot = root->worldToLocalMatrix() * transform()->localToWorldMatrix();
   }
-  Bounds box(toRoot.MultiplyPoint3x4(mesh_->vertices[0]), Vector3::zero);
-  for (const Vector3& v : mesh_->vertices) box.Encapsulate(toRoot.MultiplyPoint3x4(v));
+  // A split keeps every vertex in both halves; only those the triangles use make the shape.
+  const std::vector<Vector3>& vertices = mesh_->vertices;
+  std::vector<bool> used;
+  if (mesh_->triangleCount() > 0) {
+    used.assign(vertices.size(), false);
+    for (const SubMesh& sub : mesh_->subMeshes)
+      for (size_t i = 0; i < sub.indexCount(); ++i) {
+        const size_t v = static_cast<size_t>(sub.baseVertex) + sub.index(i);
+        if (v < used.size()) used[v] = true;
+      }
+  }
+  bool any = false;
+  Bounds box;
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    if (!used.empty() && !used[i]) continue;
+    const Vector3 p = toRoot.MultiplyPoint3x4(vertices[i]);
+    if (!any) box = Bounds(p, Vector3::zero);
+    else box.Encapsulate(p);
+    any = true;
+  }
   localBounds_ = box;
 }
 

@@ -19,16 +19,19 @@ class SkinnedMeshRenderer : public Renderer {
 
   /// Transform per bone index of the mesh (BoneWeight indices and Mesh::bindposes).
   const std::vector<Ref<Transform>>& bones() const { return bones_; }
-  void SetBones(std::vector<Ref<Transform>> bones) { bones_ = std::move(bones); }
+  /// Replaces the bone list (at any time) and refits localBounds.
+  void SetBones(std::vector<Ref<Transform>> bones);
   /// Bone that localBounds is relative to; null means this renderer's own transform.
   Transform* rootBone() const { return rootBone_.Get(); }
-  void SetRootBone(Transform* bone) { rootBone_ = bone; }
+  /// Replaces the root bone (at any time) and refits localBounds in its space.
+  void SetRootBone(Transform* bone);
 
   /// Box around the skinned mesh in the space of rootBone (or of this renderer without one).
   const Bounds& localBounds() const { return localBounds_; }
   void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; }
-  /// Fits localBounds to the mesh in its bind pose: through the root bone's bind pose when the root
-  /// bone is one of the bones, through the bones' current placement when it is not, as is without a root.
+  /// Fits localBounds to the vertices the mesh's triangles use (all of them for a mesh without
+  /// triangles) in its bind pose: through the root bone's bind pose when the root bone is one of the
+  /// bones, through the bones' current placement when it is not, as is without a root.
   void RecalculateLocalBounds();
 
   /// Whether the skin is kept up to date while not seen (headless: informational).

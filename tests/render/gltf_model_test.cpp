@@ -142,7 +142,7 @@ TEST_F(HumanoidTest, MeshHasSubMeshesOfTheRightSize) {
   EXPECT_EQ(mesh.boneWeights.size(), n);
   EXPECT_EQ(mesh.bindposes.size(), model_->skinJoints.size());
   for (int s = 0; s < mesh.subMeshCount(); ++s) {
-    EXPECT_FALSE(mesh.subMeshes[size_t(s)].indices.empty());
+    EXPECT_NE(mesh.subMeshes[size_t(s)].indexCount(), 0u);
     for (int v : mesh.GetTriangles(s)) ASSERT_LT(size_t(v), n) << "sub-mesh " << s;
   }
 }

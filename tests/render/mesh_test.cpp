@@ -23,7 +23,7 @@ TEST(MeshTest, TrianglesRoundTripThroughBaseVertex) {
   ASSERT_TRUE(mesh->SetTriangles({5, 6, 7, 7, 8, 9}, 1, 5));
   EXPECT_EQ(mesh->subMeshCount(), 2);
   EXPECT_EQ(mesh->subMeshes[1].baseVertex, 5);
-  EXPECT_EQ(mesh->subMeshes[1].indices, (std::vector<uint16_t>{0, 1, 2, 2, 3, 4}));
+  EXPECT_EQ(mesh->subMeshes[1].indices(), (std::vector<uint32_t>{0, 1, 2, 2, 3, 4}));
   EXPECT_EQ(mesh->GetTriangles(1), (std::vector<int>{5, 6, 7, 7, 8, 9}));
   EXPECT_EQ(mesh->triangleCount(), 3);
   EXPECT_TRUE(mesh->GetTriangles(2).empty());
@@ -45,7 +45,6 @@ TEST(MeshTest, SetTrianglesRejectsBadInputAndKeepsTheMesh) {
       {"past the last vertex", {0, 1, 70000}, 0, 0},
       {"negative", {-1, 0, 1}, 0, 0},
       {"below the base vertex", {4, 5, 6}, 0, 5},
-      {"beyond 16 bits from the base", {0, 1, 65536}, 0, 0},
       {"not whole triangles", {0, 1}, 0, 0},
       {"sub-mesh past the end", {0, 1, 2}, 2, 0},
   };
@@ -62,6 +61,48 @@ TEST(MeshTest, SetTrianglesRejectsBadInputAndKeepsTheMesh) {
   EXPECT_TRUE(mesh->SetTriangles({1, 2, 65536}, 1, 1));
 }
 
+TEST(MeshTest, IndicesKeepSixteenBitsOnlyWhileTheyFit) {
+  const struct {
+    const char* what;
+    std::vector<uint32_t> indices;
+    int baseVertex;
+    IndexFormat format;
+  } cases[] = {
+      {"small", {0, 1, 2}, 0, IndexFormat::UInt16},
+      {"the top of the 16-bit range", {0, 1, 65535}, 0, IndexFormat::UInt16},
+      {"one past it", {0, 1, 65536}, 0, IndexFormat::UInt32},
+      {"far, but near its base vertex", {69000, 69001, 69999}, 69000, IndexFormat::UInt16},
+      {"far from its base vertex", {1, 2, 69999}, 1, IndexFormat::UInt32},
+  };
+  auto mesh = MeshWithVertices(70000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(mesh->SetIndices(c.indices, 0, c.baseVertex));
+    EXPECT_EQ(mesh->subMeshes[0].indexFormat(), c.format);
+    EXPECT_EQ(mesh->GetIndices(0), c.indices) << "never cut to 16 bits";
+    EXPECT_EQ(mesh->GetTriangles(0), std::vector<int>(c.indices.begin(), c.indices.end()));
+    std::shared_ptr<Mesh> copy = mesh->Clone();
+    EXPECT_EQ(copy->GetIndices(0), c.indices);
+    EXPECT_EQ(copy->subMeshes[0].indexFormat(), c.format);
+  }
+}
+
+TEST(MeshTest, SubMeshBoundsFitTheVerticesItsTrianglesUse) {
+  auto mesh = MeshWithVertices(10);  // (i, 0, 0)
+  mesh->vertices[7].y = 3;
+  ASSERT_TRUE(mesh->SetTriangles({2, 3, 4}, 0));
+  ASSERT_TRUE(mesh->SetTriangles({5, 6, 7}, 1, 5));
+  EXPECT_EQ(mesh->subMeshes[0].bounds.min(), Vector3(2, 0, 0));
+  EXPECT_EQ(mesh->subMeshes[0].bounds.max(), Vector3(4, 0, 0));
+  EXPECT_EQ(mesh->subMeshes[1].bounds.max(), Vector3(7, 3, 0));
+  mesh->vertices[3] = {2, -1, 0};
+  mesh->RecalculateBounds();
+  EXPECT_EQ(mesh->subMeshes[0].bounds.min(), Vector3(2, -1, 0));
+  EXPECT_EQ(mesh->bounds.max(), Vector3(9, 3, 0)) << "the mesh's own box still holds every vertex";
+  ASSERT_TRUE(mesh->SetIndices({}, 0));
+  EXPECT_EQ(mesh->subMeshes[0].bounds.size(), Vector3::zero);
+}
+
 TEST(MeshTest, CloneIsDeep) {
   auto mesh = MeshWithVertices(3);
   mesh->boneWeights.resize(3);
@@ -69,7 +110,7 @@ TEST(MeshTest, CloneIsDeep) {
   ASSERT_TRUE(mesh->SetTriangles({0, 1, 2}, 0));
   std::shared_ptr<Mesh> copy = mesh->Clone();
   copy->vertices[0] = {9, 9, 9};
-  copy->subMeshes[0].indices[0] = 2;
+  copy->subMeshes[0].SetIndices({2, 1, 2});
   copy->bindposes[0](0, 3) = 5.0f;
   EXPECT_EQ(mesh->vertices[0], Vector3(0, 0, 0));
   EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int>{0, 1, 2}));
@@ -105,6 +146,24 @@ TEST(BoundsTest, EncapsulateGrowsOnlyWhereNeeded) {
   EXPECT_EQ(b.min(), Vector3(-1, -6, -1));
   EXPECT_EQ(b.max(), Vector3(3, 1, 1));
   EXPECT_EQ(b.size(), Vector3(4, 7, 2));
+}
+
+TEST(MeshTest, RecalculatedNormalsFaceOutAndWeighByArea) {
+  // A tent: two triangles meeting at the ridge 0-1, seen from above; the left one twice as wide.
+  Mesh m;
+  m.name = "tent";
+  m.vertices = {{0, 1, 0}, {0, 1, 1}, {-2, 0, 0}, {1, 0, 0}, {5, 5, 5}};
+  ASSERT_TRUE(m.SetTriangles({0, 2, 1, 0, 1, 3}, 0));
+  m.RecalculateNormals();
+  ASSERT_EQ(m.normals.size(), 5u);
+  const Vector3 left = Vector3(-1, 2, 0).normalized(), right = Vector3(1, 1, 0).normalized();
+  EXPECT_LT(Vector3::Distance(m.normals[2], left), 1e-5f);
+  EXPECT_LT(Vector3::Distance(m.normals[3], right), 1e-5f);
+  // On the ridge: the left face's normal weighs by its area, sqrt(5), the right one's by sqrt(2).
+  const Vector3 ridge = (left * std::sqrt(5.0f) + right * std::sqrt(2.0f)).normalized();
+  EXPECT_LT(Vector3::Distance(m.normals[0], ridge), 1e-5f);
+  EXPECT_LT(Vector3::Distance(m.normals[1], ridge), 1e-5f);
+  EXPECT_EQ(m.normals[4], Vector3::zero) << "a vertex no triangle uses";
 }
 
 // ------------------------------------------------------------------------------------------------------------

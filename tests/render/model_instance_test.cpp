@@ -8,6 +8,7 @@
 #include "engine/core/core.h"
 #include "engine/render/gltf_model.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/skinning.h"
 
 namespace engine {
 namespace {
@@ -151,6 +152,40 @@ TEST_F(HumanoidInstanceTest, BakingFollowsABentElbow) {
   Object::DestroyImmediate(elbow->gameObject());
   renderer->BakeMesh(baked);
   EXPECT_LT(MaxDistance(baked.vertices, mesh.vertices), 1e-4f);
+}
+
+TEST_F(HumanoidInstanceTest, SkinningReferenceGivesTheBakedBodyInWorldSpace) {
+  Transform* elbow = renderer->bones()[size_t(BoneIndex("LeftLowerArm"))].Get();
+  elbow->Rotate(Vector3(0.3f, 1, 0.2f), 70, Space::World);
+  renderer->bones()[size_t(BoneIndex("Head"))]->SetLocalPosition({0.1f, 0.2f, 0});
+  auto expectBaked = [&](const char* what) {
+    Mesh baked;
+    renderer->BakeMesh(baked);
+    std::vector<Vector3> world;
+    for (const Vector3& v : baked.vertices) world.push_back(renderer->transform()->TransformPoint(v));
+    EXPECT_LT(MaxDistance(SkinVertices(*renderer), world), 1e-4f) << what;
+  };
+  expectBaked("posed");
+  // A destroyed bone's share stays where the mesh has it, carried by the renderer's transform.
+  Object::DestroyImmediate(elbow->gameObject());
+  expectBaked("without the forearm");
+}
+
+TEST_F(HumanoidInstanceTest, BoundsFollowARootBoneOrBonesChangedAtRunTime) {
+  auto expectHoldsTheBody = [&](const char* what) {
+    Bounds box = renderer->bounds();
+    box.extents += Vector3::one * 1e-4f;
+    for (const Vector3& v : SkinVertices(*renderer)) ASSERT_TRUE(box.Contains(v)) << what;
+  };
+  Transform* hand = renderer->bones()[size_t(BoneIndex("LeftHand"))].Get();
+  renderer->SetRootBone(hand);  // the box is now kept in the hand's space
+  expectHoldsTheBody("root bone moved to the hand");
+
+  // Every bone replaced by the hand: the whole skin follows it rigidly, and the box with it.
+  std::vector<Ref<Transform>> bones(renderer->bones().size(), hand);
+  renderer->SetBones(bones);
+  hand->SetPositionAndRotation(hand->position() + Vector3(0, 2, 0), Quaternion::Euler(0, 40, 10) * hand->rotation());
+  expectHoldsTheBody("all bones replaced");
 }
 
 /// Two nodes and a one-triangle mesh, for the cases the committed model does not show.
