@@ -17,17 +17,17 @@ Matrix4x4 NormalMatrix(const Matrix4x4& m) {
 void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
   meshAsset_ = AssetRef<Mesh>(mesh_, {});
-  RecalculateLocalBounds();
+  boundsDirty_ = true;
 }
 
 void SkinnedMeshRenderer::SetBones(std::vector<Ref<Transform>> bones) {
   bones_ = std::move(bones);
-  RecalculateLocalBounds();
+  boundsDirty_ = true;
 }
 
 void SkinnedMeshRenderer::SetRootBone(Transform* bone) {
   rootBone_ = bone;
-  RecalculateLocalBounds();
+  boundsDirty_ = true;
 }
 
 void SkinnedMeshRenderer::Awake() {
@@ -37,6 +37,7 @@ void SkinnedMeshRenderer::Awake() {
 }
 
 void SkinnedMeshRenderer::RecalculateLocalBounds() {
+  boundsDirty_ = false;
   if (!mesh_ || mesh_->vertices.empty()) {
     localBounds_ = Bounds();
     return;
@@ -75,7 +76,7 @@ void SkinnedMeshRenderer::RecalculateLocalBounds() {
 Bounds SkinnedMeshRenderer::bounds() const {
   const Transform* space = rootBone_.Get();
   if (!space) space = transform();
-  return TransformBounds(space->localToWorldMatrix(), localBounds_);
+  return TransformBounds(space->localToWorldMatrix(), localBounds());
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {

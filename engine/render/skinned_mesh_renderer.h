@@ -14,21 +14,28 @@ namespace engine {
 class SkinnedMeshRenderer : public Renderer {
  public:
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
-  /// Assigns the mesh and fits localBounds to it (see RecalculateLocalBounds).
+  /// Assigns the mesh; localBounds is refitted to it when next read (see RecalculateLocalBounds).
   void SetSharedMesh(std::shared_ptr<Mesh> mesh);
 
   /// Transform per bone index of the mesh (BoneWeight indices and Mesh::bindposes).
   const std::vector<Ref<Transform>>& bones() const { return bones_; }
-  /// Replaces the bone list (at any time) and refits localBounds.
+  /// Replaces the bone list (at any time); localBounds is refitted when next read.
   void SetBones(std::vector<Ref<Transform>> bones);
   /// Bone that localBounds is relative to; null means this renderer's own transform.
   Transform* rootBone() const { return rootBone_.Get(); }
-  /// Replaces the root bone (at any time) and refits localBounds in its space.
+  /// Replaces the root bone (at any time); localBounds is refitted in its space when next read.
   void SetRootBone(Transform* bone);
 
   /// Box around the skinned mesh in the space of rootBone (or of this renderer without one).
-  const Bounds& localBounds() const { return localBounds_; }
-  void SetLocalBounds(const Bounds& bounds) { localBounds_ = bounds; }
+  /// A cut changes mesh, bones and root bone in a row, so the refit waits until the box is asked for.
+  const Bounds& localBounds() const {
+    if (boundsDirty_) const_cast<SkinnedMeshRenderer*>(this)->RecalculateLocalBounds();
+    return localBounds_;
+  }
+  void SetLocalBounds(const Bounds& bounds) {
+    localBounds_ = bounds;
+    boundsDirty_ = false;
+  }
   /// Fits localBounds to the vertices the mesh's triangles use (all of them for a mesh without
   /// triangles) in its bind pose: through the root bone's bind pose when the root bone is one of the
   /// bones, through the bones' current placement when it is not, as is without a root.
@@ -60,6 +67,7 @@ class SkinnedMeshRenderer : public Renderer {
   std::vector<Ref<Transform>> bones_;
   Ref<Transform> rootBone_;
   Bounds localBounds_;
+  bool boundsDirty_ = false;
   bool updateWhenOffscreen_ = false;
 };
 
