@@ -412,7 +412,7 @@ Item Propane() {
   s.Cylinder(kSteel, {0, 0.22, 0}, {0, 0.3, 0}, 0.02, 0.02, 8);    // valve
   s.Cylinder(kSteel, {0, 0.3, 0}, {0, 0.31, 0}, 0.035, 0.035, 8);  // handwheel
   for (const double x : {-1.0, 1.0}) s.Box(kDark, {x * 0.08, 0.27, 0}, {0.02, 0.1, 0.03});  // collar
-  it.fit = Fit::CapsuleY;
+  it.fit = Fit::Box;  // stands on its foot ring
   it.mass = 15;
   it.extra = BombParts(5);
   return it;
@@ -447,7 +447,7 @@ Item Bow(const BowDef& d) {
   s.Cylinder(kString, {0, -d.half, tipZ}, {0, d.half, tipZ}, 0.0025, 0.0025, 5);
   it.fit = Fit::Box;
   it.mass = d.mass;
-  it.points = {{"SpawnPosition", {0, 0, 0.04}}};
+  it.points = {{"SpawnPosition", {0, 0, d.limb * 1.35}}};  // the arrow leaves from the front of the grip
   return it;
 }
 
