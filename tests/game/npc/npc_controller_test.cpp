@@ -321,8 +321,9 @@ TEST_F(NpcController, SetCurrentEquipmentRefusesWhatItCannotHoldAndMountsTheRest
   Ptr sword = FreeItem(EquipmentType::Sword_Small_03);
   ASSERT_TRUE(sword && sword->gO);
   GameObject* real = sword->gO.Get();
-  real->AddComponent<engine::BoxCollider>();
-  real->AddComponent<engine::Rigidbody>();
+  // The template brings the collider and the body that mounting takes away.
+  ASSERT_NE(real->GetComponent<engine::Collider>(), nullptr);
+  ASSERT_NE(real->GetComponent<engine::Rigidbody>(), nullptr);
   real->transform()->SetLocalScale(Vector3::one * 0.8f);
   const Vector3 ownScale = real->transform()->localScale();
   ASSERT_TRUE(npc->SetCurrentEquipment(sword));

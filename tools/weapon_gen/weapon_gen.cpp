@@ -1,0 +1,938 @@
+// weapon_gen <content folder>: writes the bodies of the hand-held weapons, the explosives and the guillotine:
+//   Models/<Type>.gltf        the item's mesh, built from simple solids, one primitive per material colour
+//   Models/GuliotineBlade.gltf the guillotine's falling blade, a mesh of its own so it can move
+//   Templates/<Type>.json     the real object: mesh, collider, rigid body on "Draggable", named children
+//
+// Frames: parts are laid out in engine space (left-handed, y up, +z forward). A held item's origin is where
+// the hand grips it and it points along +z (blade tip, muzzle, staff head); a bow's arrow flies along +z.
+// Bombs sit on their centre, the guillotine on the middle of its base. The file is glTF, so z is negated
+// on the way out and each triangle's corners are written in the opposite order.
+//
+// The engine's model loader reads skinned meshes only, so every model carries a one-joint skin (the mesh
+// node itself) with every vertex fully on that joint.
+//
+// Every number that reaches a file is rounded to a fixed grid, so the output is the same bytes every run.
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
+
+namespace {
+
+using glm::dvec2;
+using glm::dvec3;
+using Json = nlohmann::ordered_json;
+
+constexpr double kPi = 3.14159265358979323846;
+
+/// Rounds to a multiple of 2^-16 (keeps the file stable against last-bit differences); no negative zero.
+double Snap(double v) {
+  const double r = std::round(v * 65536.0) / 65536.0;
+  return r == 0.0 ? 0.0 : r;
+}
+dvec3 Snap(dvec3 v) { return {Snap(v.x), Snap(v.y), Snap(v.z)}; }
+
+/// Rounds to 1e-6 so the templates hold plain decimals; no negative zero.
+double Dec(double v) {
+  const double r = std::round(v * 1e6) / 1e6;
+  return r == 0.0 ? 0.0 : r;
+}
+Json Vec(dvec3 v) { return Json::array({Dec(v.x), Dec(v.y), Dec(v.z)}); }
+
+// ------------------------------------------------------------------------------------------------------------
+/// A named colour; each becomes one glTF material and one primitive.
+struct Paint {
+  const char* name;
+  std::array<double, 4> color;
+  double metallic;
+  double roughness;
+};
+
+const Paint kSteel{"Steel", {0.72, 0.74, 0.78, 1}, 0.9, 0.35};
+const Paint kDark{"DarkMetal", {0.18, 0.19, 0.21, 1}, 0.8, 0.5};
+const Paint kWood{"Wood", {0.45, 0.29, 0.15, 1}, 0.0, 0.8};
+const Paint kLeather{"Leather", {0.30, 0.17, 0.09, 1}, 0.0, 0.9};
+const Paint kGold{"Gold", {0.86, 0.68, 0.22, 1}, 1.0, 0.3};
+const Paint kPolymer{"Polymer", {0.12, 0.12, 0.12, 1}, 0.0, 0.7};
+const Paint kOlive{"Olive", {0.33, 0.38, 0.22, 1}, 0.0, 0.7};
+const Paint kRed{"Red", {0.80, 0.10, 0.08, 1}, 0.1, 0.4};
+const Paint kBlue{"Blue", {0.15, 0.35, 0.90, 1}, 0.1, 0.3};
+const Paint kBone{"Bone", {0.88, 0.84, 0.72, 1}, 0.0, 0.8};
+const Paint kString{"String", {0.92, 0.90, 0.82, 1}, 0.0, 0.9};
+const Paint kCyan{"Energy", {0.20, 0.85, 0.90, 1}, 0.2, 0.3};
+const Paint kPurple{"Purple", {0.55, 0.20, 0.75, 1}, 0.1, 0.4};
+
+/// Triangles of one colour, flat shaded (each triangle has its own three corners).
+struct Primitive {
+  std::vector<dvec3> positions, normals;
+};
+
+/// A model under construction: triangles sorted by paint, in the order paints first appear.
+class Shape {
+ public:
+  /// Adds one triangle; its front is the side from which a, b, c turn about the normal (b - a) x (c - a).
+  void Triangle(const Paint& p, dvec3 a, dvec3 b, dvec3 c) {
+    const dvec3 n = glm::cross(b - a, c - a);
+    if (glm::length(n) < 1e-12) return;
+    Primitive& prim = Of(p);
+    const dvec3 unit = glm::normalize(n);
+    for (const dvec3& v : {a, b, c}) {
+      prim.positions.push_back(v);
+      prim.normals.push_back(unit);
+    }
+  }
+  void Quad(const Paint& p, dvec3 a, dvec3 b, dvec3 c, dvec3 d) {
+    Triangle(p, a, b, c);
+    Triangle(p, a, c, d);
+  }
+
+  /// Joins consecutive rings of equal size into a tube (the rings run about the axis so that the normal of
+  /// each quad points outward when the axis goes from ring 0 to the last); closes both ends with fans.
+  void Loft(const Paint& p, const std::vector<std::vector<dvec3>>& rings, bool capStart = true, bool capEnd = true) {
+    for (size_t r = 0; r + 1 < rings.size(); ++r) {
+      const auto& a = rings[r];
+      const auto& b = rings[r + 1];
+      for (size_t i = 0; i < a.size(); ++i) {
+        const size_t j = (i + 1) % a.size();
+        Quad(p, a[i], a[j], b[j], b[i]);
+      }
+    }
+    auto fan = [&](const std::vector<dvec3>& ring, bool reverse) {
+      dvec3 c(0);
+      for (const dvec3& v : ring) c += v;
+      c /= double(ring.size());
+      for (size_t i = 0; i < ring.size(); ++i) {
+        const size_t j = (i + 1) % ring.size();
+        if (reverse) Triangle(p, c, ring[j], ring[i]);
+        else Triangle(p, c, ring[i], ring[j]);
+      }
+    };
+    if (capStart) fan(rings.front(), false);
+    if (capEnd) fan(rings.back(), true);
+  }
+
+  /// A box of `size` centred on `c`, its axes turned by `axes` (columns x, y, z).
+  void Box(const Paint& p, dvec3 c, dvec3 size, glm::dmat3 axes = glm::dmat3(1.0)) {
+    const dvec3 h = size * 0.5;
+    auto at = [&](double x, double y, double z) { return c + axes * dvec3(x * h.x, y * h.y, z * h.z); };
+    Loft(p, {{at(-1, -1, -1), at(-1, 1, -1), at(1, 1, -1), at(1, -1, -1)},
+             {at(-1, -1, 1), at(-1, 1, 1), at(1, 1, 1), at(1, -1, 1)}});
+  }
+
+  /// A tube from `a` to `b`, radius r0 at a and r1 at b (0 makes a cone), `n` sides.
+  void Cylinder(const Paint& p, dvec3 a, dvec3 b, double r0, double r1, int n = 12) {
+    const dvec3 axis = glm::normalize(b - a);
+    const dvec3 ref = std::abs(axis.y) < 0.9 ? dvec3(0, 1, 0) : dvec3(1, 0, 0);
+    const dvec3 u = glm::normalize(glm::cross(ref, axis));
+    const dvec3 w = glm::cross(axis, u);
+    auto ring = [&](dvec3 c, double r) {
+      std::vector<dvec3> out;
+      for (int i = 0; i < n; ++i) {
+        const double t = 2 * kPi * i / n;
+        out.push_back(c + r * (std::cos(t) * u + std::sin(t) * w));
+      }
+      return out;
+    };
+    if (r1 <= 0) {
+      const auto base = ring(a, r0);
+      for (int i = 0; i < n; ++i) Triangle(p, base[(i + 1) % n], base[i], b);
+      Loft(p, {base}, true, false);
+      return;
+    }
+    Loft(p, {ring(a, r0), ring(b, r1)});
+  }
+
+  /// An ellipsoid with radii `r` about `c`.
+  void Ellipsoid(const Paint& p, dvec3 c, dvec3 r, int segments = 12, int rings = 8) {
+    auto at = [&](int i, int k) {
+      const double lat = kPi * k / rings - kPi / 2, lon = 2 * kPi * i / segments;
+      return c + r * dvec3(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
+    };
+    for (int k = 0; k < rings; ++k)
+      for (int i = 0; i < segments; ++i) {
+        const dvec3 a = at(i, k), b = at(i + 1, k), cc = at(i + 1, k + 1), d = at(i, k + 1);
+        if (k > 0) Triangle(p, a, d, b);
+        if (k + 1 < rings) Triangle(p, b, d, cc);
+      }
+  }
+  void Sphere(const Paint& p, dvec3 c, double r, int segments = 12, int rings = 8) {
+    Ellipsoid(p, c, dvec3(r), segments, rings);
+  }
+
+  /// A convex outline in the (y, z) plane pushed out to ±halfX.
+  void SlabYZ(const Paint& p, const std::vector<dvec2>& outline, double halfX, double x = 0) {
+    std::vector<dvec3> left, right;
+    for (const dvec2& q : outline) {
+      left.push_back({x - halfX, q.x, q.y});
+      right.push_back({x + halfX, q.x, q.y});
+    }
+    Loft(p, {left, right});
+  }
+
+  /// A blade along +z from z0: a flat diamond section (width in y, thickness in x) that narrows to a point.
+  void Blade(const Paint& p, double z0, double length, double width, double thick, double tip) {
+    auto ring = [&](double z, double s) {
+      return std::vector<dvec3>{{0, -width / 2 * s, z}, {thick / 2 * s, 0, z}, {0, width / 2 * s, z},
+                                {-thick / 2 * s, 0, z}};
+    };
+    const double zTip = z0 + length;
+    Loft(p, {ring(z0, 1), ring(zTip - tip, 0.92)}, true, false);
+    const auto last = ring(zTip - tip, 0.92);
+    const dvec3 point(0, 0, zTip);
+    for (size_t i = 0; i < last.size(); ++i) Triangle(p, last[i], last[(i + 1) % last.size()], point);
+  }
+
+  /// A bent tube through `points` with radius `r`, `n` sides (points must not double back).
+  void Bend(const Paint& p, const std::vector<dvec3>& points, double r0, double r1, int n = 8) {
+    std::vector<std::vector<dvec3>> rings;
+    for (size_t k = 0; k < points.size(); ++k) {
+      const dvec3 d = glm::normalize(points[std::min(k + 1, points.size() - 1)] - points[k == 0 ? 0 : k - 1]);
+      const dvec3 ref = std::abs(d.x) < 0.9 ? dvec3(1, 0, 0) : dvec3(0, 1, 0);
+      const dvec3 u = glm::normalize(glm::cross(ref, d));
+      const dvec3 w = glm::cross(d, u);
+      const double r = r0 + (r1 - r0) * double(k) / double(points.size() - 1);
+      std::vector<dvec3> ring;
+      for (int i = 0; i < n; ++i) {
+        const double t = 2 * kPi * i / n;
+        ring.push_back(points[k] + r * (std::cos(t) * u + std::sin(t) * w));
+      }
+      rings.push_back(ring);
+    }
+    Loft(p, rings);
+  }
+
+  const std::vector<std::pair<Paint, Primitive>>& parts() const { return parts_; }
+
+ private:
+  Primitive& Of(const Paint& p) {
+    for (auto& [paint, prim] : parts_)
+      if (std::string(paint.name) == p.name) return prim;
+    parts_.push_back({p, {}});
+    return parts_.back().second;
+  }
+  std::vector<std::pair<Paint, Primitive>> parts_;
+};
+
+glm::dmat3 TurnX(double degrees) {
+  const double a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+  return glm::dmat3(dvec3(1, 0, 0), dvec3(0, c, s), dvec3(0, -s, c));
+}
+
+// ------------------------------------------------------------------------------------------------------------
+/// How the item's collider is sized from its mesh bounds.
+enum class Fit { Box, CapsuleZ, CapsuleY, Sphere };
+
+/// One generated item: its type name (file names follow it), mesh, collider, mass and named points.
+struct Item {
+  explicit Item(std::string name) : type(std::move(name)) {}
+  std::string type;
+  Shape shape;
+  Fit fit = Fit::Box;
+  double mass = 1;
+  std::vector<std::pair<std::string, dvec3>> points;  // named empty children ("SpawnPosition" and the like)
+  std::function<void(Json& root)> extra;              // further children and components
+};
+
+// Blades -----------------------------------------------------------------------------------------------------
+struct SwordDef {
+  const char* type;
+  double blade, width, grip, guard;  // blade length and width, grip length, guard span
+  const Paint* guardPaint;
+  double mass;
+};
+
+Item Sword(const SwordDef& d) {
+  Item it(d.type);
+  Shape& s = it.shape;
+  const double g = d.grip / 2;
+  s.Cylinder(kLeather, {0, 0, -g}, {0, 0, g}, 0.016, 0.016, 10);
+  s.Sphere(*d.guardPaint, {0, 0, -g - 0.02}, 0.026, 10, 6);  // pommel
+  s.Box(*d.guardPaint, {0, 0, g + 0.012}, {0.03, d.guard, 0.024});
+  s.Blade(kSteel, g + 0.024, d.blade, d.width, 0.008, d.width * 1.6);
+  it.mass = d.mass;
+  it.points = {{"SpawnPosition", {0, 0, g + 0.024 + d.blade}}};
+  return it;
+}
+
+Item Mace() {
+  Item it("Mace_Large_02");
+  Shape& s = it.shape;
+  s.Cylinder(kWood, {0, 0, -0.2}, {0, 0, 0.6}, 0.018, 0.02, 10);
+  s.Sphere(kDark, {0, 0, 0.67}, 0.085, 12, 8);
+  for (const dvec3& d : {dvec3(1, 0, 0), dvec3(-1, 0, 0), dvec3(0, 1, 0), dvec3(0, -1, 0), dvec3(0, 0, 1)})
+    s.Cylinder(kSteel, dvec3(0, 0, 0.67) + d * 0.07, dvec3(0, 0, 0.67) + d * 0.14, 0.025, 0, 8);
+  it.mass = 2.6;
+  it.points = {{"SpawnPosition", {0, 0, 0.81}}};
+  return it;
+}
+
+Item WarHammer() {
+  Item it("WarHammer_Large_03");
+  Shape& s = it.shape;
+  s.Cylinder(kWood, {0, 0, -0.25}, {0, 0, 0.62}, 0.018, 0.018, 10);
+  s.Box(kDark, {0, 0.05, 0.66}, {0.08, 0.2, 0.08});                           // head, striking face up
+  s.Cylinder(kDark, {0, -0.05, 0.66}, {0, -0.17, 0.66}, 0.03, 0, 8);        // back spike
+  s.Cylinder(kSteel, {0, 0, 0.7}, {0, 0, 0.76}, 0.02, 0, 8);                 // top spike
+  it.mass = 3.2;
+  it.points = {{"SpawnPosition", {0, 0.15, 0.66}}};
+  return it;
+}
+
+Item Axe() {
+  Item it("Axe_Large_01");
+  Shape& s = it.shape;
+  s.Cylinder(kWood, {0, 0, -0.25}, {0, 0, 0.65}, 0.017, 0.02, 10);
+  s.Box(kDark, {0, 0, 0.6}, {0.05, 0.07, 0.1});                                 // eye around the haft
+  s.SlabYZ(kSteel, {{0.03, 0.56}, {0.2, 0.46}, {0.23, 0.6}, {0.2, 0.74}, {0.03, 0.64}}, 0.008);  // bit
+  it.mass = 2.5;
+  it.points = {{"SpawnPosition", {0, 0.23, 0.6}}};
+  return it;
+}
+
+// Fire arms --------------------------------------------------------------------------------------------------
+/// A pistol grip below the origin, leaning back.
+void Grip(Shape& s, const Paint& p, double height) { s.Box(p, {0, -height / 2 + 0.02, -0.01}, {0.03, height, 0.045}, TurnX(-12)); }
+
+Item Revolver() {
+  Item it("SM_Wep_Revolver_01");
+  Shape& s = it.shape;
+  Grip(s, kWood, 0.11);
+  s.Box(kDark, {0, 0.045, 0.03}, {0.028, 0.04, 0.11});                   // frame
+  s.Cylinder(kSteel, {0, 0.045, 0.025}, {0, 0.045, 0.07}, 0.022, 0.022, 6);  // drum
+  s.Cylinder(kDark, {0, 0.055, 0.07}, {0, 0.055, 0.22}, 0.009, 0.009, 10); // barrel
+  s.Box(kDark, {0, 0.012, 0.02}, {0.006, 0.02, 0.03});                   // trigger guard
+  it.mass = 1.2;
+  it.points = {{"SpawnPosition", {0, 0.055, 0.22}}};
+  return it;
+}
+
+struct RifleDef {
+  const char* type;
+  double body, barrel, stock;  // lengths: receiver, barrel beyond it, stock behind the grip
+  double mag;                  // magazine length below the receiver
+  const Paint* furniture;
+  bool scope, twin, cell, bipod;
+  double mass;
+};
+
+Item Rifle(const RifleDef& d) {
+  Item it(d.type);
+  Shape& s = it.shape;
+  const double h = 0.065;         // receiver height
+  const double y = 0.04 + h / 2;  // receiver centre above the grip
+  const double z0 = -0.08, z1 = z0 + d.body;
+  Grip(s, *d.furniture, 0.11);
+  s.Box(kDark, {0, y, (z0 + z1) / 2}, {0.045, h, d.body});
+  s.Box(*d.furniture, {0, y - 0.01, z0 - d.stock / 2}, {0.035, 0.07, d.stock});  // stock
+  s.Box(*d.furniture, {0, y - 0.005, z1 - d.body * 0.2}, {0.05, 0.05, d.body * 0.4});  // handguard
+  s.Box(kPolymer, {0, y - h / 2 - d.mag / 2, z0 + d.body * 0.55}, {0.025, d.mag, 0.05}, TurnX(10));
+  const double by = y + 0.01, bz = z1 + d.barrel;
+  if (d.twin) {
+    s.Cylinder(kSteel, {0, by + 0.012, z1}, {0, by + 0.012, bz}, 0.009, 0.009, 10);
+    s.Cylinder(kSteel, {0, by - 0.012, z1}, {0, by - 0.012, bz}, 0.009, 0.009, 10);
+  } else {
+    s.Cylinder(kSteel, {0, by, z1}, {0, by, bz}, 0.011, 0.011, 10);
+  }
+  if (d.bipod) {
+    s.Cylinder(kDark, {0, by, z1}, {0, by, z1 + d.barrel * 0.6}, 0.022, 0.022, 12);  // heavy shroud
+    for (const double x : {-1.0, 1.0}) s.Cylinder(kDark, {0, by - 0.01, bz - 0.05}, {x * 0.08, by - 0.2, bz - 0.02}, 0.006, 0.006, 6);
+    s.Box(kOlive, {0.045, y, z0 + d.body * 0.45}, {0.05, 0.09, 0.1});  // ammunition box on the side
+  }
+  if (d.scope) s.Cylinder(kPolymer, {0, y + h / 2 + 0.03, z0 + 0.05}, {0, y + h / 2 + 0.03, z0 + 0.25}, 0.018, 0.02, 12);
+  if (d.cell) s.Cylinder(kCyan, {0, y + h / 2 + 0.015, z0 + 0.06}, {0, y + h / 2 + 0.015, z0 + 0.2}, 0.02, 0.02, 8);
+  it.mass = d.mass;
+  it.points = {{"SpawnPosition", {0, by, bz}}};
+  return it;
+}
+
+// Explosives -------------------------------------------------------------------------------------------------
+/// The bomb's own parts: a red light that pulses during the fuse and a trigger sphere for the blast.
+std::function<void(Json&)> BombParts(double radius) {
+  return [radius](Json& root) {
+    Json light = Json::object();
+    light["name"] = "RedFlash";
+    light["components"] = Json::array({Json::object(
+        {{"type", "Light"},
+         {"fields", Json::object({{"type", "Point"}, {"color", Json::array({1, 0.1, 0.05, 1})}, {"intensity", 0}, {"range", 3}})}})});
+    Json blast = Json::object();
+    blast["name"] = "BlastVolume";
+    blast["layer"] = "Ignore Raycast";
+    blast["components"] = Json::array(
+        {Json::object({{"type", "SphereCollider"}, {"fields", Json::object({{"isTrigger", true}, {"radius", Dec(radius)}})}})});
+    root["children"].push_back(light);
+    root["children"].push_back(blast);
+  };
+}
+
+Item Grenade() {
+  Item it("SM_Wep_Grenade_01");
+  Shape& s = it.shape;
+  s.Ellipsoid(kOlive, {0, 0, 0}, {0.032, 0.042, 0.032}, 12, 8);
+  s.Cylinder(kDark, {0, 0.036, 0}, {0, 0.056, 0}, 0.012, 0.012, 8);  // fuse
+  s.Box(kDark, {0.014, 0.03, 0}, {0.006, 0.05, 0.014});  // lever
+  s.Cylinder(kSteel, {-0.012, 0.058, -0.008}, {-0.012, 0.058, 0.008}, 0.009, 0.009, 8);  // ring
+  it.fit = Fit::CapsuleY;
+  it.mass = 0.6;
+  it.extra = BombParts(3);
+  return it;
+}
+
+Item PipeBomb() {
+  Item it("SM_Wep_PipeBomb_01");
+  Shape& s = it.shape;
+  s.Cylinder(kSteel, {0, 0, -0.11}, {0, 0, 0.11}, 0.025, 0.025, 12);
+  for (const double z : {-0.12, 0.12}) s.Cylinder(kDark, {0, 0, z - 0.015}, {0, 0, z + 0.015}, 0.03, 0.03, 6);
+  s.Box(kPolymer, {0, 0.032, 0}, {0.03, 0.015, 0.05});  // timer
+  s.Bend(kRed, {{0.01, 0.035, 0.025}, {0.012, 0.04, 0.06}, {0.005, 0.03, 0.1}}, 0.003, 0.003, 5);
+  it.fit = Fit::CapsuleZ;
+  it.mass = 1.4;
+  it.extra = BombParts(4);
+  return it;
+}
+
+Item Propane() {
+  Item it("SM_Wep_Bomb_Propane_01");
+  Shape& s = it.shape;
+  s.Cylinder(kRed, {0, -0.16, 0}, {0, 0.16, 0}, 0.15, 0.15, 16);
+  s.Ellipsoid(kRed, {0, 0.16, 0}, {0.15, 0.07, 0.15}, 16, 8);
+  s.Ellipsoid(kRed, {0, -0.16, 0}, {0.15, 0.07, 0.15}, 16, 8);
+  s.Cylinder(kDark, {0, -0.26, 0}, {0, -0.2, 0}, 0.13, 0.13, 16);  // foot ring
+  s.Cylinder(kSteel, {0, 0.22, 0}, {0, 0.3, 0}, 0.02, 0.02, 8);    // valve
+  s.Cylinder(kSteel, {0, 0.3, 0}, {0, 0.31, 0}, 0.035, 0.035, 8);  // handwheel
+  for (const double x : {-1.0, 1.0}) s.Box(kDark, {x * 0.08, 0.27, 0}, {0.02, 0.1, 0.03});  // collar
+  it.fit = Fit::Box;  // stands on its foot ring
+  it.mass = 15;
+  it.extra = BombParts(5);
+  return it;
+}
+
+// Bows -------------------------------------------------------------------------------------------------------
+struct BowDef {
+  const char* type;
+  double half, depth, limb;  // half span, how far the tips bend back, limb thickness at the grip
+  const Paint* wood;
+  const Paint* trim;
+  bool recurve;
+  double mass;
+};
+
+Item Bow(const BowDef& d) {
+  Item it(d.type);
+  Shape& s = it.shape;
+  for (const double side : {-1.0, 1.0}) {
+    std::vector<dvec3> limb;
+    for (int k = 0; k <= 10; ++k) {
+      const double t = k / 10.0;
+      double z = -d.depth * t * t;
+      if (d.recurve && t > 0.8) z += (t - 0.8) * 0.4;  // the tips flick forward again
+      limb.push_back({0, side * (0.05 + (d.half - 0.05) * t), z});
+    }
+    s.Bend(*d.wood, limb, d.limb, d.limb * 0.45, 8);
+  }
+  s.Cylinder(*d.trim, {0, -0.07, 0}, {0, 0.07, 0}, d.limb * 1.35, d.limb * 1.35, 10);  // grip
+  double tipZ = -d.depth;
+  if (d.recurve) tipZ += 0.2 * 0.4;
+  s.Cylinder(kString, {0, -d.half, tipZ}, {0, d.half, tipZ}, 0.0025, 0.0025, 5);
+  it.fit = Fit::Box;
+  it.mass = d.mass;
+  it.points = {{"SpawnPosition", {0, 0, d.limb * 1.35}}};  // the arrow leaves from the front of the grip
+  return it;
+}
+
+// Staffs -----------------------------------------------------------------------------------------------------
+/// A crystal: a stretched octahedron along +z.
+void Crystal(Shape& s, const Paint& p, dvec3 c, double r, double h) {
+  s.Cylinder(p, c, c + dvec3(0, 0, h), r, 0, 4);
+  s.Cylinder(p, c, c - dvec3(0, 0, h * 0.6), r, 0, 4);
+}
+
+Item Staff(const char* type, const Paint& shaft, double length, double mass,
+           const std::function<double(Shape&, double top)>& head) {
+  Item it(type);
+  Shape& s = it.shape;
+  const double back = -0.55, top = back + length;
+  s.Cylinder(shaft, {0, 0, back}, {0, 0, top}, 0.016, 0.02, 10);
+  s.Cylinder(kLeather, {0, 0, -0.08}, {0, 0, 0.08}, 0.022, 0.022, 10);
+  const double tip = head(s, top);
+  it.fit = Fit::CapsuleZ;
+  it.mass = mass;
+  it.points = {{"SpawnPosition", {0, 0, tip}}};
+  return it;
+}
+
+/// Prongs around the staff's top that hold a gem.
+void Claw(Shape& s, const Paint& p, double top, double reach) {
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * kPi * k / 3;
+    const dvec3 out(std::cos(a) * reach, std::sin(a) * reach, 0);
+    s.Bend(p, {{0, 0, top - 0.02}, out * 0.7 + dvec3(0, 0, top + 0.04), out + dvec3(0, 0, top + 0.11)}, 0.008, 0.004, 6);
+  }
+}
+
+/// A curled horn leaving the staff's top sideways (side ±1 along x).
+void Horn(Shape& s, double top, double side, double size) {
+  std::vector<dvec3> pts;
+  for (int k = 0; k <= 8; ++k) {
+    const double t = k / 8.0, a = t * kPi * 1.1;
+    pts.push_back({side * size * (0.3 + std::sin(a) * 0.8), size * 0.2 * t, top + size * (0.1 + (1 - std::cos(a)) * 0.5)});
+  }
+  s.Bend(kBone, pts, size * 0.13, size * 0.02, 8);
+}
+
+std::vector<Item> Staffs() {
+  std::vector<Item> out;
+  out.push_back(Staff("MagicRed", kWood, 1.45, 1.5, [](Shape& s, double top) {
+    Claw(s, kGold, top, 0.04);
+    Crystal(s, kRed, {0, 0, top + 0.08}, 0.035, 0.1);
+    return top + 0.18;
+  }));
+  out.push_back(Staff("MagicBlue", kWood, 1.45, 1.5, [](Shape& s, double top) {
+    s.Bend(kSteel, {{0, 0, top}, {0.06, 0, top + 0.06}, {0.06, 0, top + 0.14}, {0, 0, top + 0.2}}, 0.008, 0.008, 6);
+    s.Bend(kSteel, {{0, 0, top}, {-0.06, 0, top + 0.06}, {-0.06, 0, top + 0.14}, {0, 0, top + 0.2}}, 0.008, 0.008, 6);
+    s.Sphere(kBlue, {0, 0, top + 0.1}, 0.045, 12, 8);
+    return top + 0.2;
+  }));
+  out.push_back(Staff("MagicCross", kDark, 1.5, 1.8, [](Shape& s, double top) {
+    s.Box(kGold, {0, 0, top + 0.12}, {0.03, 0.03, 0.26});
+    s.Box(kGold, {0, 0, top + 0.16}, {0.2, 0.03, 0.03});
+    s.Sphere(kPurple, {0, 0, top + 0.16}, 0.025, 8, 6);
+    return top + 0.25;
+  }));
+  out.push_back(Staff("MagicHorns", kWood, 1.45, 1.7, [](Shape& s, double top) {
+    s.Ellipsoid(kBone, {0, 0, top + 0.04}, {0.05, 0.045, 0.06}, 10, 6);  // skull
+    Horn(s, top, 1, 0.12);
+    Horn(s, top, -1, 0.12);
+    return top + 0.1;
+  }));
+  out.push_back(Staff("MagicRedAdv", kGold, 1.55, 2.0, [](Shape& s, double top) {
+    Claw(s, kGold, top, 0.06);
+    Crystal(s, kRed, {0, 0, top + 0.1}, 0.05, 0.16);
+    for (const double x : {-1.0, 1.0}) Crystal(s, kRed, {x * 0.07, 0, top + 0.05}, 0.02, 0.06);
+    return top + 0.26;
+  }));
+  out.push_back(Staff("MagicHornsAdv", kDark, 1.55, 2.2, [](Shape& s, double top) {
+    s.Ellipsoid(kBone, {0, 0, top + 0.05}, {0.06, 0.055, 0.07}, 10, 6);
+    Horn(s, top, 1, 0.17);
+    Horn(s, top, -1, 0.17);
+    s.Sphere(kPurple, {0, 0, top + 0.17}, 0.04, 12, 8);
+    return top + 0.21;
+  }));
+  return out;
+}
+
+// The guillotine ---------------------------------------------------------------------------------------------
+// Upright posts in the x-y plane at z = 0, the bench behind them along -z; the neck rests in the lunette at
+// kNeckY, and the blade's cutting edge hangs kDrop above it (the drop the guillotine's code makes).
+constexpr double kNeckY = 0.55, kDrop = 1.48, kPostX = 0.3, kPostTop = 2.6;
+
+Item GuillotineBlade() {
+  Item it("GuliotineBlade");
+  Shape& s = it.shape;
+  // The origin is the middle of the cutting edge, which slants from one post to the other.
+  std::vector<dvec3> front, back;
+  const double w = kPostX - 0.04, t = 0.006;
+  const dvec2 outline[] = {{-w, -0.08}, {w, 0.08}, {w, 0.3}, {-w, 0.3}};  // (x, y), edge slanted
+  for (const dvec2& q : outline) {
+    front.push_back({q.x, q.y, -t});
+    back.push_back({q.x, q.y, t});
+  }
+  s.Loft(kSteel, {front, back});
+  s.Box(kDark, {0, 0.38, 0}, {2 * w, 0.16, 0.06});  // weight
+  return it;
+}
+
+Item Guillotine() {
+  Item it("Guliotine");
+  Shape& s = it.shape;
+  s.Box(kWood, {0, 0.05, -0.7}, {1.1, 0.1, 2.2});  // platform
+  for (const double x : {-kPostX, kPostX}) {
+    s.Box(kWood, {x + (x > 0 ? 0.05 : -0.05), kPostTop / 2, 0}, {0.1, kPostTop, 0.12});  // posts
+    s.Box(kWood, {x + (x > 0 ? 0.05 : -0.05), 0.55, -0.3}, {0.06, 1.1, 0.06}, TurnX(35));  // braces
+  }
+  s.Box(kWood, {0, kPostTop + 0.06, 0}, {2 * kPostX + 0.3, 0.12, 0.16});  // crossbar
+  s.Box(kWood, {0, kNeckY - 0.12, 0}, {2 * kPostX, 0.16, 0.08});          // lunette, lower board
+  s.Box(kWood, {0, kNeckY + 0.12, 0}, {2 * kPostX, 0.16, 0.08});          // lunette, upper board
+  s.Box(kWood, {0, 0.45, -0.85}, {0.45, 0.08, 1.5});                       // bench
+  for (const double z : {-0.3, -1.45}) s.Box(kWood, {0, 0.25, z}, {0.35, 0.3, 0.08});  // bench legs
+  s.Box(kDark, {0, 0.15, 0.35}, {0.4, 0.2, 0.35});                         // basket in front
+  it.mass = 150;
+  it.extra = [](Json& root) {
+    auto box = [](dvec3 centre, dvec3 size, bool trigger = false) {
+      Json f = Json::object();
+      if (trigger) f["isTrigger"] = true;
+      f["center"] = Vec(centre);
+      f["size"] = Vec(size);
+      return Json::object({{"type", "BoxCollider"}, {"fields", f}});
+    };
+    auto node = [](const std::string& name, dvec3 at) {
+      Json n = Json::object();
+      n["name"] = name;
+      n["transform"] = Json::object({{"position", Vec(at)}});
+      return n;
+    };
+    Json& kids = root["children"];
+    // Frame colliders beyond the platform (which sits on the root): posts with the crossbar, and the bench.
+    Json frame = node("Frame", {0, 0, 0});
+    frame["layer"] = "Draggable";
+    frame["components"] = Json::array({box({-kPostX - 0.05, kPostTop / 2, 0}, {0.1, kPostTop, 0.12}),
+                                       box({kPostX + 0.05, kPostTop / 2, 0}, {0.1, kPostTop, 0.12}),
+                                       box({0, kPostTop + 0.06, 0}, {2 * kPostX + 0.3, 0.12, 0.16}),
+                                       box({0, 0.45, -0.85}, {0.45, 0.08, 1.5})});
+    kids.push_back(frame);
+    // The blade between the posts, raised; it is moved by the guillotine's code, so it has no collider.
+    Json blade = node("Blade", {0, kNeckY + kDrop, 0});
+    blade["components"] = Json::array({Json::object({{"type", "MeshFilter"}, {"fields", Json::object({{"sharedMesh", "@Models/GuliotineBlade"}})}}),
+                                       Json::object({{"type", "MeshRenderer"}})});
+    kids.push_back(blade);
+    // Hold points for an NPC lying face down on the bench with its neck in the lunette, in the order of the
+    // body parts they hold: head, spine, right and left lower leg.
+    Json points = node("DragPoints", {0, 0, 0});
+    points["children"] = Json::array({node("DragPoint0", {0, kNeckY, 0.12}), node("DragPoint1", {0, kNeckY + 0.05, -0.45}),
+                                      node("DragPoint2", {0.1, kNeckY, -1.25}), node("DragPoint3", {-0.1, kNeckY, -1.25})});
+    kids.push_back(points);
+    // The volume an NPC is loaded from: over the bench.
+    Json trigger = node("LoadTrigger", {0, 0, 0});
+    trigger["layer"] = "Ignore Raycast";
+    trigger["components"] = Json::array({box({0, 0.9, -0.8}, {1.0, 1.0, 1.7}, true)});
+    kids.push_back(trigger);
+    // The world-space panel beside the frame; its hidden "Content" holds the two commands.
+    auto ui = [](double w, double h, double x, double y) {
+      return Json::object({{"type", "RectTransform"},
+                           {"fields", Json::object({{"anchoredPosition", Json::array({Dec(x), Dec(y)})},
+                                                    {"sizeDelta", Json::array({Dec(w), Dec(h)})}})}});
+    };
+    Json buttons = Json::array();
+    const std::array<std::pair<const char*, std::array<double, 4>>, 2> commands = {
+        {{"Apply", {0.8, 0.15, 0.1, 0.9}}, {"DeleteItem", {0.3, 0.3, 0.3, 0.9}}}};
+    for (size_t i = 0; i < commands.size(); ++i) {
+      Json b = Json::object();
+      b["name"] = commands[i].first;
+      b["components"] = Json::array(
+          {ui(90, 24, 0, 14 - 28 * double(i)),
+           Json::object({{"type", "Image"}, {"fields", Json::object({{"color", commands[i].second}})}}),
+           Json::object({{"type", "Button"}})});
+      buttons.push_back(b);
+    }
+    Json content = Json::object();
+    content["name"] = "Content";
+    content["active"] = false;
+    content["components"] = Json::array({ui(100, 60, 0, 0)});
+    content["children"] = buttons;
+    Json panel = node("Panel", {1.0, 1.6, 0});
+    panel["transform"]["scale"] = Vec({0.01, 0.01, 0.01});
+    panel["components"] = Json::array({Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}})});
+    panel["children"] = Json::array({content});
+    kids.push_back(panel);
+  };
+  return it;
+}
+
+std::vector<Item> MakeItems() {
+  std::vector<Item> items;
+  const SwordDef swords[] = {
+      {"Sword_Small_03", 0.42, 0.05, 0.1, 0.12, &kSteel, 0.9},
+      {"Sword_Small_06", 0.48, 0.045, 0.11, 0.15, &kGold, 1.0},
+      {"Sword_Medium_09", 0.72, 0.055, 0.15, 0.2, &kDark, 1.4},
+      {"Sword_Large_02", 1.05, 0.065, 0.26, 0.3, &kGold, 2.3},
+  };
+  for (const SwordDef& d : swords) items.push_back(Sword(d));
+  items.push_back(Mace());
+  items.push_back(WarHammer());
+  items.push_back(Axe());
+  items.push_back(Revolver());
+  const RifleDef rifles[] = {
+      {"SM_Wep_AssaultRifle_01", 0.34, 0.28, 0.24, 0.12, &kPolymer, false, false, false, false, 3.5},
+      {"SM_Wep_AssaultRifle_02", 0.36, 0.34, 0.26, 0.13, &kWood, true, false, false, false, 3.9},
+      {"SM_Wep_AssaultRifle_03", 0.3, 0.2, 0.2, 0.1, &kOlive, false, false, false, false, 3.0},
+      {"SM_Wep_Hybrid_01", 0.4, 0.26, 0.24, 0.11, &kPolymer, false, false, true, false, 4.2},
+      {"SM_Wep_Hybrid_02", 0.42, 0.3, 0.25, 0.12, &kOlive, true, true, false, false, 4.6},
+      {"SM_Wep_MachineGun_02", 0.5, 0.55, 0.28, 0.0, &kPolymer, false, false, false, true, 9.0},
+  };
+  for (const RifleDef& d : rifles) items.push_back(Rifle(d));
+  items.push_back(Grenade());
+  items.push_back(PipeBomb());
+  items.push_back(Propane());
+  const BowDef bows[] = {
+      {"BowTree", 0.6, 0.18, 0.016, &kWood, &kLeather, false, 0.8},
+      {"BowTreeAdv", 0.66, 0.2, 0.018, &kWood, &kGold, true, 1.0},
+      {"BowUpgraded", 0.7, 0.16, 0.02, &kDark, &kRed, true, 1.3},
+  };
+  for (const BowDef& d : bows) items.push_back(Bow(d));
+  for (Item& staff : Staffs()) items.push_back(std::move(staff));
+  items.push_back(Guillotine());
+  return items;
+}
+
+// ------------------------------------------------------------------------------------------------------------
+/// Writes glTF buffers, views and accessors.
+class Writer {
+ public:
+  Writer(tinygltf::Model& model, const std::string& name) : model_(model) {
+    model_.buffers.emplace_back();
+    model_.buffers[0].name = name;
+  }
+
+  template <class T>
+  int Add(const std::vector<T>& data, int componentType, int type, int target) {
+    std::vector<unsigned char>& bytes = model_.buffers[0].data;
+    while (bytes.size() % 4 != 0) bytes.push_back(0);
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = bytes.size();
+    view.byteLength = data.size() * sizeof(T);
+    view.target = target;
+    const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
+    bytes.insert(bytes.end(), raw, raw + view.byteLength);
+    model_.bufferViews.push_back(view);
+
+    tinygltf::Accessor acc;
+    acc.bufferView = static_cast<int>(model_.bufferViews.size()) - 1;
+    acc.componentType = componentType;
+    acc.type = type;
+    const auto size = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(componentType)));
+    acc.count = data.size() * sizeof(T) / size / static_cast<size_t>(tinygltf::GetNumComponentsInType(type));
+    model_.accessors.push_back(acc);
+    return static_cast<int>(model_.accessors.size()) - 1;
+  }
+
+ private:
+  tinygltf::Model& model_;
+};
+
+/// The model: one node carrying the mesh and a skin whose single joint is that node.
+tinygltf::Model BuildModel(const Item& item) {
+  tinygltf::Model model;
+  model.asset.version = "2.0";
+  model.asset.generator = "weapon_gen";
+  Writer writer(model, item.type);
+
+  tinygltf::Mesh mesh;
+  mesh.name = item.type;
+  for (const auto& [paint, prim] : item.shape.parts()) {
+    tinygltf::Material mat;
+    mat.name = paint.name;
+    mat.pbrMetallicRoughness.baseColorFactor = {paint.color.begin(), paint.color.end()};
+    mat.pbrMetallicRoughness.metallicFactor = paint.metallic;
+    mat.pbrMetallicRoughness.roughnessFactor = paint.roughness;
+    model.materials.push_back(mat);
+
+    // To glTF: z negated, corners b and c swapped so the front stays the front.
+    std::vector<float> pos, nrm, weights;
+    std::vector<uint8_t> joints;
+    std::vector<uint16_t> indices;
+    dvec3 lo(1e9), hi(-1e9);
+    for (size_t i = 0; i < prim.positions.size(); ++i) {
+      const dvec3 p = Snap(prim.positions[i] * dvec3(1, 1, -1));
+      const dvec3 n = Snap(prim.normals[i] * dvec3(1, 1, -1));
+      pos.insert(pos.end(), {float(p.x), float(p.y), float(p.z)});
+      nrm.insert(nrm.end(), {float(n.x), float(n.y), float(n.z)});
+      lo = glm::min(lo, dvec3(glm::vec3(p)));
+      hi = glm::max(hi, dvec3(glm::vec3(p)));
+      joints.insert(joints.end(), {0, 0, 0, 0});
+      weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+    }
+    if (prim.positions.size() >= 65536) {
+      std::fprintf(stderr, "weapon_gen: %s has too many vertices\n", item.type.c_str());
+      std::exit(1);
+    }
+    for (size_t t = 0; t < prim.positions.size(); t += 3)
+      indices.insert(indices.end(), {uint16_t(t), uint16_t(t + 2), uint16_t(t + 1)});
+
+    tinygltf::Primitive p;
+    p.mode = TINYGLTF_MODE_TRIANGLES;
+    p.material = static_cast<int>(model.materials.size()) - 1;
+    const int at = writer.Add(pos, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+    model.accessors[at].minValues = {lo.x, lo.y, lo.z};
+    model.accessors[at].maxValues = {hi.x, hi.y, hi.z};
+    p.attributes["POSITION"] = at;
+    p.attributes["NORMAL"] = writer.Add(nrm, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+    p.attributes["JOINTS_0"] =
+        writer.Add(joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+    p.attributes["WEIGHTS_0"] =
+        writer.Add(weights, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+    p.indices = writer.Add(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
+                           TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    mesh.primitives.push_back(p);
+  }
+  model.meshes.push_back(mesh);
+
+  tinygltf::Skin skin;
+  skin.name = item.type;
+  skin.skeleton = 0;
+  skin.joints = {0};
+  const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  skin.inverseBindMatrices = writer.Add(identity, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, 0);
+  model.skins.push_back(skin);
+
+  tinygltf::Node node;
+  node.name = item.type;
+  node.mesh = 0;
+  node.skin = 0;
+  model.nodes.push_back(node);
+
+  tinygltf::Scene scene;
+  scene.name = item.type;
+  scene.nodes = {0};
+  model.scenes.push_back(scene);
+  model.defaultScene = 0;
+  return model;
+}
+
+/// Box around the item's mesh (engine space).
+void BoundsOf(const Shape& shape, dvec3& lo, dvec3& hi) {
+  lo = dvec3(1e9);
+  hi = dvec3(-1e9);
+  for (const auto& part : shape.parts())
+    for (const dvec3& p : part.second.positions) {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+}
+
+/// Collider sizes, to a millimetre.
+double Size(double v) { return Dec(std::round(v * 1e3) / 1e3); }
+Json SizeVec(dvec3 v) { return Json::array({Size(v.x), Size(v.y), Size(v.z)}); }
+
+/// The collider that fits the mesh.
+Json ColliderOf(const Item& item) {
+  dvec3 lo, hi;
+  BoundsOf(item.shape, lo, hi);
+  const dvec3 centre = (lo + hi) * 0.5, size = hi - lo;
+  Json f = Json::object();
+  f["center"] = SizeVec(centre);
+  switch (item.fit) {
+    case Fit::Box:
+      f["size"] = SizeVec(size);
+      return Json::object({{"type", "BoxCollider"}, {"fields", f}});
+    case Fit::Sphere:
+      f["radius"] = Size(std::max({size.x, size.y, size.z}) / 2);
+      return Json::object({{"type", "SphereCollider"}, {"fields", f}});
+    case Fit::CapsuleY:
+    case Fit::CapsuleZ: {
+      const bool alongZ = item.fit == Fit::CapsuleZ;
+      f["radius"] = Size(std::max(size.x, alongZ ? size.y : size.z) / 2);
+      f["height"] = Size(alongZ ? size.z : size.y);
+      f["direction"] = alongZ ? 2 : 1;
+      return Json::object({{"type", "CapsuleCollider"}, {"fields", f}});
+    }
+  }
+  return {};
+}
+
+/// The real object of an item: its mesh, collider and body on "Draggable", and its named points.
+Json BuildTemplate(const Item& item) {
+  Json root = Json::object();
+  root["name"] = item.type;
+  root["layer"] = "Draggable";
+  Json components = Json::array();
+  components.push_back(Json::object({{"type", "MeshFilter"}, {"fields", Json::object({{"sharedMesh", "@Models/" + item.type}})}}));
+  components.push_back(Json::object({{"type", "MeshRenderer"}}));
+  components.push_back(ColliderOf(item));
+  components.push_back(Json::object({{"type", "Rigidbody"}, {"fields", Json::object({{"mass", Dec(item.mass)}, {"angularDrag", 0.5}})}}));
+  root["components"] = components;
+  root["children"] = Json::array();
+  for (const auto& [name, at] : item.points) {
+    Json point = Json::object();
+    point["name"] = name;
+    point["transform"] = Json::object({{"position", Vec(at)}});
+    root["children"].push_back(point);
+  }
+  if (item.extra) item.extra(root);
+  if (root["children"].empty()) root.erase("children");
+  return root;
+}
+
+/// JSON text with the layout of hand-written content: short values (numbers, names, vectors, references)
+/// on one line, everything else indented by two spaces; numbers in their shortest form ("1", "0.11").
+std::string Format(const Json& v, int indent = 0) {
+  auto scalar = [](const Json& j) {
+    if (j.is_number_float()) {
+      char buf[32];
+      const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, j.get<double>());
+      return ec == std::errc() ? std::string(buf, end) : j.dump();
+    }
+    return j.dump();
+  };
+  if (!v.is_structured()) return scalar(v);
+  const bool array = v.is_array();
+  if (v.empty()) return array ? "[]" : "{}";
+  const bool simple = std::all_of(v.begin(), v.end(), [](const Json& e) {
+    return !e.is_structured() || (e.is_array() && std::none_of(e.begin(), e.end(), [](const Json& x) { return x.is_structured(); }));
+  });
+  if (simple) {
+    std::string flat;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!flat.empty()) flat += ", ";
+      if (!array) flat += Json(it.key()).dump() + ": ";
+      flat += Format(it.value());
+    }
+    if (flat.size() + static_cast<size_t>(indent) <= 100) return array ? "[" + flat + "]" : "{ " + flat + " }";
+  }
+  const std::string pad(static_cast<size_t>(indent) + 2, ' ');
+  std::string out = array ? "[\n" : "{\n";
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += pad;
+    if (!array) out += Json(it.key()).dump() + ": ";
+    out += Format(it.value(), indent + 2);
+  }
+  out += "\n" + std::string(static_cast<size_t>(indent), ' ') + (array ? "]" : "}");
+  return out;
+}
+
+bool WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+bool WriteModel(const std::filesystem::path& dir, const Item& item) {
+  const std::filesystem::path file = dir / "Models" / (item.type + ".gltf");
+  const tinygltf::Model model = BuildModel(item);
+  tinygltf::TinyGLTF gltf;
+  if (!gltf.WriteGltfSceneToFile(&model, file.string(), /*embedImages=*/true, /*embedBuffers=*/true,
+                                 /*prettyPrint=*/true, /*writeBinary=*/false)) {
+    std::fprintf(stderr, "weapon_gen: cannot write %s\n", file.string().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: weapon_gen <content folder>\n");
+    return 2;
+  }
+  namespace fs = std::filesystem;
+  const fs::path dir = argv[1];
+  std::error_code ec;
+  fs::create_directories(dir / "Models", ec);
+  fs::create_directories(dir / "Templates", ec);
+
+  if (!WriteModel(dir, GuillotineBlade())) return 1;
+  for (const Item& item : MakeItems()) {
+    if (!WriteModel(dir, item)) return 1;
+    const fs::path file = dir / "Templates" / (item.type + ".json");
+    if (!WriteText(file, Format(BuildTemplate(item)) + "\n")) {
+      std::fprintf(stderr, "weapon_gen: cannot write %s\n", file.string().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
