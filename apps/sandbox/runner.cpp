@@ -150,6 +150,11 @@ void RunItemCommand(const ItemCommand& cmd) {
     ext->PickUpEquipment(item);
     bool moved = sys->pocket && item->eqSer.parentStr == sys->pocket->eqSer.id;
     bool stacked = item->virtualGO && item->virtualGO->isDestroyRequested();
+    // Taken into the pocket, it leaves the level: its body must not lie about for an NPC to pick up.
+    if (moved) {
+      item->eqSer.isActive = false;
+      if (GameObject* real = item->gO.Get()) Object::Destroy(real);
+    }
     Log::Info("sandbox: {} {} {}; pocket: {}", moved ? "moved" : stacked ? "stacked" : "could not move", cmd.type,
               item->eqSer.id.substr(0, 5),
               Describe(ext->GetEquipmentsFromContainer(sys->pocket)));

@@ -206,12 +206,24 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
     if (std::regex_search(line, m, removed)) removedAfter[m[1]] = std::stof(m[2]);
   }
   ASSERT_FALSE(dead.empty()) << "nobody died";
+  // Deaths too near the end of the session have no time to complete.
+  const std::regex over(R"(session over after \d+ frames \(([0-9.]+) s of game time\))");
+  ASSERT_TRUE(std::regex_search(r.output, m, over)) << r.output;
+  const float end = std::stof(m[1]);
+  std::map<std::string, float> diedAt;
+  std::istringstream fourth(r.output);
+  for (std::string line; std::getline(fourth, line);)
+    if (std::regex_search(line, m, dies)) diedAt[m[1]] = std::stof(m[2]);
+  int completed = 0;
   for (const std::string& npc : dead) {
     SCOPED_TRACE(npc);
+    if (diedAt[npc] > end - 12.6f) continue;
+    ++completed;
     ASSERT_TRUE(effectAfter.count(npc) && removedAfter.count(npc)) << "its death did not complete";
     EXPECT_NEAR(effectAfter[npc], 2.5f, 0.05f);
     EXPECT_NEAR(removedAfter[npc], 12.5f, 0.05f);
   }
+  EXPECT_GT(completed, 0) << "no death completed";
   EXPECT_NE(r.output.find(" hit for "), std::string::npos) << "health falls";
 
   // The inventory opens and closes, and what its cards spawn lands 0.2 above the ground.
