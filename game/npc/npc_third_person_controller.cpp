@@ -61,11 +61,13 @@ void NPCThirdPersonController::Update() {
   if (!owner || !owner->GetIsControlled() || isClimbing || status == NPCStatus::GotoTarget ||
       status == NPCStatus::FreeWalk) {
     _verticalVelocity = 0;
+    ownsVertical_ = false;
     return;
   }
   // Jumping belongs to the open sandbox only.
-  if (SceneLoader* loader = SceneLoader::Instance.Get(); loader && loader->currScene == SceneNames::Level1)
-    JumpAndGravity();
+  SceneLoader* loader = SceneLoader::Instance.Get();
+  ownsVertical_ = loader && loader->currScene == SceneNames::Level1;
+  if (ownsVertical_) JumpAndGravity();
   NPCBrevantInputs* in = _input.Get();
   engine::GameObject* cam = _mainCamera.Get();
   MoveClient(in ? in->move : Vector2(), cam ? cam->transform()->eulerAngles().y : 0.0f, in && in->crouch);
@@ -145,11 +147,24 @@ void NPCThirdPersonController::MoveClient(Vector2 move, float mainCameraY, bool 
   }
 
   const Vector3 targetDirection = Quaternion::Euler(0, _targetRotation, 0) * Vector3::forward;
-  const Vector3 to = t->position() + targetDirection * (_speed * dt) + Vector3(0, _verticalVelocity * dt, 0);
-  if (engine::Rigidbody* body = _controller.Get())
-    body->MovePosition(to);
-  else
-    t->SetPosition(to);
+  const Vector3 walkStep = targetDirection * (_speed * dt);
+  engine::Rigidbody* body = _controller.Get();
+  if (body && !body->isKinematic()) {
+    // The vertical speed goes through the body's velocity so contacts stop it: stepped as a teleport,
+    // the pull toward the ground would sink the body into the floor every frame.
+    body->MovePosition(t->position() + walkStep);
+    if (ownsVertical_) {
+      Vector3 v = body->velocity();
+      v.y = _verticalVelocity;
+      body->SetVelocity(v);
+    }
+  } else {
+    const Vector3 to = t->position() + walkStep + Vector3(0, _verticalVelocity * dt, 0);
+    if (body)
+      body->MovePosition(to);
+    else
+      t->SetPosition(to);
+  }
 
   if (engine::Animator* a = _hasAnimator ? _animator.Get() : nullptr)
     a->SetFloat("Forward", MathF::Min(1.0f, MathF::Abs(move.x) + MathF::Abs(move.y)) * 6);

@@ -133,6 +133,9 @@ class NPCThirdPersonController : public engine::Behaviour {
   static void Reflect(engine::TypeBuilder<NPCThirdPersonController>& t);
 
  private:
+  /// The jump and gravity step ran this frame, so the motor sets the body's vertical speed.
+  bool ownsVertical_ = false;
+
   void AssignAnimationIDs();
   void GroundedCheck();
   void JumpAndGravity();
