@@ -281,5 +281,24 @@ TEST_F(DirectControl, TheCameraRigFollowsTheSteeredNpcAndLetsGo) {
   EXPECT_EQ(camera->transform()->position(), left) << "the camera is no longer carried";
 }
 
+// ClearAll ends control first, then removes every item whose object still stands; one already gone is
+// skipped.
+TEST_F(DirectControl, ClearAllEndsControlThenRemovesEveryItem) {
+  NPCController* steered = SpawnNpc(EquipmentType::BikerQuibbet, 0, 0);
+  NPCController* gone = SpawnNpc(EquipmentType::YellowGirl, 4, 0);
+  engine::Ref<GameObject> body = steered->gameObject();
+  Take(steered);
+  int ends = 0;
+  UICanvasControllerInp::DisableNPCControl.AddListener([&](bool) { ++ends; });
+  engine::Object::DestroyImmediate(gone->gameObject());
+  controls->ClearAll();
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(GameManager::isUnderControl);
+  Frames(1);
+  EXPECT_FALSE(body) << "removed";
+  for (const auto& [type, list] : *registry->EnvObjects)
+    for (const auto& pass : list) EXPECT_FALSE(pass->gO) << ToString(type) << " left standing";
+}
+
 }  // namespace
 }  // namespace game::test
