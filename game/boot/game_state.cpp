@@ -13,6 +13,7 @@
 #include "game/equipment/scene_loader.h"
 #include "game/kit/manager_simulation_physics.h"
 #include "game/npc/npc_controller.h"
+#include "game/npc/npc_third_person_controller.h"
 #include "game/npc/ui_canvas_controller_inp.h"
 #include "game/play/player_controller.h"
 #include "game/play/player_health.h"
@@ -46,6 +47,7 @@ void ResetGameState() {
   ManagerSimulationPhysics::ResetStatics();
   NPCController::ResetStatics();
   UICanvasControllerInp::ResetStatics();
+  NPCThirdPersonController::ResetStatics();
   PlayerController::ResetStatics();
   PlayerHealth::ResetStatics();
   UIView::ResetStatics();

@@ -441,8 +441,10 @@ void NPCController::ControlNPC(bool setControl) {
     body->SetMass(20);
     body->SetAngularDrag(20);
     if (NPCThirdPersonController* motor = _npcThirdPersonController.Get()) motor->OnStart(this);
-  } else if (engine::Rigidbody* body = go->GetComponent<engine::Rigidbody>()) {
-    engine::Object::Destroy(body);
+  } else {
+    if (engine::Rigidbody* body = go->GetComponent<engine::Rigidbody>()) engine::Object::Destroy(body);
+    // Nothing held over into the next time the player takes this NPC.
+    if (NPCBrevantInputs* in = _input.Get()) in->ClearState();
   }
   if (NPCRagdollDismember* bridge = npcRagdollDismember.Get())
     if (CharacterRagdollPhysics* links = bridge->characterRagdollPhysics.Get()) links->EnableRagdoll(setControl);
@@ -450,7 +452,8 @@ void NPCController::ControlNPC(bool setControl) {
   GameManager* hub = GameManager::Instance.Get();
   if (hub) hub->controlledNPC = setControl ? this : nullptr;
   isUnderControl.Invoke(setControl);
-  if (setControl && hub)
+  // Without a camera on the hub the motor keeps the scene's main camera.
+  if (setControl && hub && hub->Cameras)
     if (NPCThirdPersonController* motor = _npcThirdPersonController.Get()) motor->_mainCamera = hub->Cameras;
   if (engine::NavMeshAgent* a = agent.Get()) a->SetEnabled(!setControl);
   IsUnderControlNPC = setControl;

@@ -9,6 +9,8 @@ namespace game {
 class SwipeInput : public engine::Behaviour {
  public:
   void OnStart() { NotBuilt("SwipeInput::OnStart"); }
+  /// Eases the camera to a height over some seconds.
+  void ChangeHeight(float height, float seconds) { NotBuilt(fmt::format("SwipeInput::ChangeHeight({}, {})", height, seconds)); }
 };
 
 }  // namespace game

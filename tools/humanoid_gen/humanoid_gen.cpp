@@ -994,8 +994,13 @@ Json BuildNpcTemplate(const Variant& v) {
   controller["equipParent"] = mounts;
   controller["allowHitDismember"] = true;
   components.push_back(Json::object({{"type", "NPCController"}, {"fields", controller}}));
-  for (const char* part : {"NPCBrevantInputs", "NPCThirdPersonController", "NPCRagdollDismember",
-                           "RagdollPushAndGetUp", "ProceduralRagdoll"})
+  components.push_back(Json::object({{"type", "NPCBrevantInputs"}}));
+  // The motor stands on the level's floors and turns the camera target the rig follows.
+  const int groundLayers = (1 << 0) | (1 << 12) | (1 << 14) | (1 << 15);  // Default, Ground, terrain, Plane
+  components.push_back(Json::object(
+      {{"type", "NPCThirdPersonController"},
+       {"fields", Json::object({{"GroundLayers", groundLayers}, {"cameraTarget", PathRef("CameraTarget")}})}}));
+  for (const char* part : {"NPCRagdollDismember", "RagdollPushAndGetUp", "ProceduralRagdoll"})
     components.push_back(Json::object({{"type", part}}));
 
   // Off "Default", so rays that look for the ground (the spawn placement, the height queries) pass the body.
@@ -1003,7 +1008,11 @@ Json BuildNpcTemplate(const Variant& v) {
   root["name"] = kind;
   root["layer"] = "RagdollDummy";
   root["components"] = components;
-  root["children"] = Json::array({body, dismember, BloodNode(height), HealthBarNode(height), PanelNode(height)});
+  Json cameraTarget = Json::object();
+  cameraTarget["name"] = "CameraTarget";
+  cameraTarget["transform"] = Json::object({{"position", Vec({0, height * 0.8, 0})}});
+  root["children"] =
+      Json::array({body, dismember, BloodNode(height), HealthBarNode(height), PanelNode(height), cameraTarget});
   return root;
 }
 

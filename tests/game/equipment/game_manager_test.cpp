@@ -114,7 +114,7 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
   hub->UnloadLevel();
   EXPECT_EQ(NotBuiltCalls(),
             (std::vector<std::string>{"Level1::EndLevel", "Level2::EndLevel", "NPCListView::ClearView",
-                                      "UICanvasControllerInp::SetControlNPC(false)"}));
+                                      "SwipeInput::ChangeHeight(5, 1)"}));
   EXPECT_TRUE(popups->_popUpQueue.empty());
 }
 

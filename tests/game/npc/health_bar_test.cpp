@@ -20,12 +20,6 @@ using engine::GameObject;
 using engine::Quaternion;
 using engine::Vector3;
 
-int Calls(const std::string& prefix) {
-  auto calls = NotBuiltCalls();
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                        [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-}
-
 struct NpcBar : NpcLevel {
   void SetUp() override {
     NpcLevel::SetUp();
@@ -161,9 +155,10 @@ TEST_F(NpcBar, PanelButtons) {
 
   // Deleting the steered NPC ends the control first, then removes the item.
   engine::Ref<GameObject> body = npc->gameObject();
-  ClearNotBuiltCalls();
+  int ends = 0;
+  UICanvasControllerInp::DisableNPCControl.AddListener([&](bool) { ++ends; });
   press("DeleteItem");
-  EXPECT_EQ(Calls("UICanvasControllerInp::SetControlNPC(false)"), 1);
+  EXPECT_EQ(ends, 1) << "control ended through the canvas";
   Frames(1);
   EXPECT_FALSE(body);
 }

@@ -277,9 +277,10 @@ TEST_F(NpcHits, ADeathUnderControlEndsTheControlFirst) {
   NPCController* npc = Npc(0);
   hub->uiCanvasControllerInp = GameObject::Create("Controls")->AddComponent<UICanvasControllerInp>();
   hub->controlledNPC = npc;
-  ClearNotBuiltCalls();
+  int ends = 0;
+  UICanvasControllerInp::DisableNPCControl.AddListener([&](bool) { ++ends; });
   npc->StartCoroutine(npc->DeathEvent(true));
-  EXPECT_EQ(Calls("UICanvasControllerInp::SetControlNPC(false)"), 1);
+  EXPECT_EQ(ends, 1) << "control ended through the canvas";
 }
 
 // Lava kills only where no "Ground" collider lies on the vertical line through the NPC (anywhere
