@@ -77,6 +77,8 @@ void RagdollPushAndGetUp::Update() {
     }
   }
 
+  // Only a body in free fall is ever stood up, so a standing one skips the probes.
+  if (!kit->isFreeFall()) return;
   CanGetUp = kit->ProbeGetUp(Vector3::up, false, false, 0.35f, engine::RagdollBodyPlan::Biped);
   LimbsVelocity = kit->SpineVelocity();
   LimbsAngularVelocity = kit->SpineAngularVelocity();
