@@ -21,6 +21,8 @@ constexpr float kTrailLife = 2;
 
 }  // namespace
 
+void VexorProjectileScript::Awake() { spawnedAt_ = transform()->position(); }
+
 void VexorProjectileScript::Start() { Init(); }
 
 void VexorProjectileScript::Init() {
@@ -65,9 +67,22 @@ void VexorProjectileScript::FixedUpdate() {
   const float length = speed * step;
 
   engine::RaycastHit hit;
-  if (engine::Physics::SphereCast(transform()->position(), radius, direction, hit, length, engine::kAllLayers,
-                                  engine::TriggerPolicy::Ignore))
-    OnHit(hit);
+  // Physics steps before the first frame move a new shot without a sweep; cover that stretch first.
+  if (!sweptOnce_) {
+    sweptOnce_ = true;
+    const Vector3 gap = transform()->position() - spawnedAt_;
+    if (gap.magnitude() > 0.00001f && Sweep(spawnedAt_, radius, gap.normalized(), gap.magnitude(), hit)) {
+      OnHit(hit);
+      return;
+    }
+  }
+  if (Sweep(transform()->position(), radius, direction, length, hit)) OnHit(hit);
+}
+
+bool VexorProjectileScript::Sweep(Vector3 from, float radius, Vector3 direction, float length,
+                                  engine::RaycastHit& hit) const {
+  return engine::Physics::SphereCast(from, radius, direction, hit, length, engine::kAllLayers,
+                                     engine::TriggerPolicy::Ignore);
 }
 
 void VexorProjectileScript::OnHit(const engine::RaycastHit& hit) {

@@ -48,6 +48,7 @@ class VexorProjectileScript : public engine::Behaviour {
   /// The flight effect's instance.
   engine::Ref<engine::GameObject> projectileParticleInstance;
 
+  void Awake() override;
   void Start() override;
   void FixedUpdate() override;
 
@@ -60,9 +61,13 @@ class VexorProjectileScript : public engine::Behaviour {
 
  private:
   void OnHit(const engine::RaycastHit& hit);
+  bool Sweep(engine::Vector3 from, float radius, engine::Vector3 direction, float length, engine::RaycastHit& hit) const;
 
   // Set once the projectile has hit or expired, so later steps of the same frame do nothing.
   bool finished_ = false;
+  // Where the shot was made, and whether the stretch flown from there before the first sweep is covered.
+  engine::Vector3 spawnedAt_;
+  bool sweptOnce_ = false;
 };
 
 }  // namespace game
