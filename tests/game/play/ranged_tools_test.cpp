@@ -5,12 +5,17 @@
 #include <functional>
 #include <vector>
 
+#include "engine/content/instantiate.h"
+#include "engine/content/resources.h"
 #include "engine/fx/particle_system.h"
+#include "engine/json/json.h"
 #include "game/npc/npc_controller.h"
 #include "game/play/bow_shooting.h"
 #include "game/play/fire_arms.h"
+#include "game/play/hand.h"
 #include "game/play/hazmat.h"
 #include "game/play/magic_staff.h"
+#include "game/play/sword.h"
 #include "game/play/vexor_projectile_script.h"
 #include "tests/game/play/shot_fixture.h"
 
@@ -201,6 +206,78 @@ TEST_F(RangedTools, TheAimPointPrefersABoneThenTheRaisedPositionThenTheFirstHitN
     const Vector3 got = PlayerAttacks::AimPoint(c.target, c.bone, muzzle, c.wielder, c.mask);
     EXPECT_NEAR((got - c.want).magnitude(), 0, 1e-3f) << c.what << ": got " << got.x << ", " << got.y << ", " << got.z;
   }
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(RangedTools, EveryShippedWeaponCarriesItsToolAimedFromItsSpawnPoint) {
+  struct Case {
+    std::vector<const char*> templates;
+    std::function<PlayerAttacks*(GameObject*)> tool;
+    bool flash;
+  };
+  const Case cases[] = {
+      {{"Sword_Small_03", "Sword_Small_06", "Sword_Medium_09", "Sword_Large_02", "Mace_Large_02", "WarHammer_Large_03",
+        "Axe_Large_01"},
+       [](GameObject* go) { return go->GetComponent<Sword>(); }, false},
+      {{"SM_Wep_Revolver_01", "SM_Wep_AssaultRifle_01", "SM_Wep_AssaultRifle_02", "SM_Wep_AssaultRifle_03",
+        "SM_Wep_Hybrid_01", "SM_Wep_Hybrid_02", "SM_Wep_MachineGun_02"},
+       [](GameObject* go) { return go->GetComponent<FireArms>(); }, true},
+      {{"BowTree", "BowTreeAdv", "BowUpgraded"}, [](GameObject* go) { return go->GetComponent<BowShooting>(); }, false},
+      {{"MagicRed", "MagicBlue", "MagicCross", "MagicHorns", "MagicRedAdv", "MagicHornsAdv"},
+       [](GameObject* go) { return go->GetComponent<MagicStaff>(); }, false},
+      {{"Hand"}, [](GameObject* go) { return go->GetComponent<Hand>(); }, false},
+  };
+  for (const Case& c : cases)
+    for (const char* name : c.templates) {
+      SCOPED_TRACE(name);
+      auto tmpl = AssetRef<Template>(std::string("Templates/") + name).Get();
+      ASSERT_NE(tmpl, nullptr);
+      GameObject* go = Instantiate(tmpl);
+      PlayerAttacks* tool = c.tool(go);
+      ASSERT_NE(tool, nullptr);
+      ASSERT_NE(tool->spawnPosition.Get(), nullptr);
+      EXPECT_EQ(tool->spawnPosition.Get()->name(), "SpawnPosition");
+      EXPECT_EQ(tool->spawnPosition.Get()->parent(), go->transform());
+      if (c.flash) {
+        auto* gun = static_cast<FireArms*>(tool);
+        ASSERT_NE(gun->particleSystem.Get(), nullptr);
+        EXPECT_FALSE(gun->particleSystem.Get()->isPlaying()) << "the flash waits for a shot";
+      }
+      Object::DestroyImmediate(go);
+    }
+}
+
+TEST_F(RangedTools, EveryRecordEffectNameIsATemplateInTheBaseSceneList) {
+  // The list the game manager of the base scene ships with, not the fixture's.
+  Json scene;
+  JsonError error;
+  ASSERT_TRUE(ReadJsonFile(std::string(SANDBOX_CONTENT_DIR) + "/Scenes/Base.json", scene, error)) << error.Message();
+  std::vector<std::string> paths;
+  ASSERT_TRUE(InterpretJson(scene, "Base", [&paths](const Json& doc, std::string&) {
+    for (const Json& object : doc.at("objects"))
+      if (object.value("name", "") == "GameManager")
+        for (const Json& c : object.at("components"))
+          if (c.value("type", "") == "GameManager")
+            for (const Json& p : c.at("fields").at("projectiles")) paths.push_back(p.get<std::string>().substr(1));
+    return !paths.empty();
+  }, error)) << error.Message();
+  hub->projectiles.clear();
+  for (const std::string& path : paths) hub->projectiles.emplace_back(path);
+
+  int named = 0;
+  for (const auto& record : Resources::LoadAll<EquipmentPassport>("Passports")) {
+    const std::string& effect = record->eqSer.EffectName;
+    if (effect.empty()) continue;
+    ++named;
+    SCOPED_TRACE(record->title);
+    EXPECT_NE(PlayerAttacks::FindProjectile(effect), nullptr) << effect;
+  }
+  EXPECT_EQ(named, 7 + 7 + 3 + 6) << "blades, fire arms, bows and staffs name their effect";
 }
 
 }  // namespace
