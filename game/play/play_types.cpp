@@ -3,10 +3,19 @@
 #include "engine/reflect/type_registry.h"
 #include "game/play/level1.h"
 #include "game/play/level2.h"
-#include "game/play/player_attacks.h"
+#include "game/play/bow_shooting.h"
+#include "game/play/explosion_toss.h"
+#include "game/play/fire_arms.h"
+#include "game/play/get_point.h"
+#include "game/play/hand.h"
+#include "game/play/hazmat.h"
+#include "game/play/instantiate_prefab_on_destroy.h"
+#include "game/play/magic_staff.h"
 #include "game/play/player_controller.h"
 #include "game/play/ray_cast.h"
 #include "game/play/swipe_input.h"
+#include "game/play/sword.h"
+#include "game/play/vexor_projectile_script.h"
 #include "game/play/zombie_waves.h"
 
 namespace game {
@@ -18,6 +27,15 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<ZombieWaves>("ZombieWaves");
   TypeRegistry::Register<SwipeInput>("SwipeInput");
   TypeRegistry::Register<Hand>("Hand");
+  TypeRegistry::Register<Sword>("Sword");
+  TypeRegistry::Register<FireArms>("FireArms");
+  TypeRegistry::Register<MagicStaff>("MagicStaff");
+  TypeRegistry::Register<BowShooting>("BowShooting");
+  TypeRegistry::Register<Hazmat>("Hazmat");
+  TypeRegistry::Register<VexorProjectileScript>("VexorProjectileScript");
+  TypeRegistry::Register<ExplosionToss>("ExplosionToss");
+  TypeRegistry::Register<InstantiatePrefabOnDestroy>("InstantiatePrefabOnDestroy");
+  TypeRegistry::Register<GetPoint>("GetPoint");
   TypeRegistry::Register<PlayerController>("PlayerController");
   TypeRegistry::Register<RayCast>("RayCast");
 }

@@ -639,6 +639,48 @@ Item Guillotine() {
   return it;
 }
 
+/// The hand-held tool of a weapon, with what it needs under the body: blades show a hit effect at the
+/// spawn point, fire arms flash there, bows keep an arrow to draw, staffs launch from it.
+enum class Tool { Blade, FireArm, Bow, Staff };
+
+std::function<void(Json& root)> ToolParts(Tool tool) {
+  return [tool](Json& root) {
+    const Json spawn = Json::object({{"path", "SpawnPosition"}});
+    Json f = Json::object();
+    std::string type;
+    switch (tool) {
+      case Tool::Blade:
+        type = "Sword";
+        f["projectilesHit"] = Json::array({"@Templates/Effects/SwordHit"});
+        break;
+      case Tool::FireArm: {
+        type = "FireArms";
+        f["particleSystem"] = Json::object({{"path", "SpawnPosition/Flash"}});
+        Json main = Json::object({{"duration", 0.1}, {"loop", false}, {"startLifetime", 0.06}, {"startSpeed", 1},
+                                  {"startSize", 0.12}, {"startColor", Json::array({1, 0.85, 0.4, 1})},
+                                  {"maxParticles", 20}, {"playOnAwake", false}});
+        Json ps = Json::object({{"main", main},
+                                {"emission", Json::object({{"rateOverTime", 0},
+                                                           {"bursts", Json::array({Json::object({{"time", 0}, {"count", 4}})})}})},
+                                {"shape", Json::object({{"shapeType", 1}, {"radius", 0.02}})}});
+        Json flash = Json::object({{"name", "Flash"}, {"components", Json::array({Json::object({{"type", "ParticleSystem"}, {"fields", ps}})})}});
+        for (Json& child : root["children"])
+          if (child["name"] == "SpawnPosition") child["children"] = Json::array({flash});
+        break;
+      }
+      case Tool::Bow:
+        type = "BowShooting";
+        f["arrowToDrawPref"] = "@Templates/Effects/HandArrow";
+        break;
+      case Tool::Staff:
+        type = "MagicStaff";
+        break;
+    }
+    f["spawnPosition"] = spawn;
+    root["components"].push_back(Json::object({{"type", type}, {"fields", f}}));
+  };
+}
+
 std::vector<Item> MakeItems() {
   std::vector<Item> items;
   const SwordDef swords[] = {
@@ -647,11 +689,15 @@ std::vector<Item> MakeItems() {
       {"Sword_Medium_09", 0.72, 0.055, 0.15, 0.2, &kDark, 1.4},
       {"Sword_Large_02", 1.05, 0.065, 0.26, 0.3, &kGold, 2.3},
   };
-  for (const SwordDef& d : swords) items.push_back(Sword(d));
-  items.push_back(Mace());
-  items.push_back(WarHammer());
-  items.push_back(Axe());
-  items.push_back(Revolver());
+  auto with = [&items](Item it, Tool tool) {
+    it.extra = ToolParts(tool);
+    items.push_back(std::move(it));
+  };
+  for (const SwordDef& d : swords) with(Sword(d), Tool::Blade);
+  with(Mace(), Tool::Blade);
+  with(WarHammer(), Tool::Blade);
+  with(Axe(), Tool::Blade);
+  with(Revolver(), Tool::FireArm);
   const RifleDef rifles[] = {
       {"SM_Wep_AssaultRifle_01", 0.34, 0.28, 0.24, 0.12, &kPolymer, false, false, false, false, 3.5},
       {"SM_Wep_AssaultRifle_02", 0.36, 0.34, 0.26, 0.13, &kWood, true, false, false, false, 3.9},
@@ -660,7 +706,7 @@ std::vector<Item> MakeItems() {
       {"SM_Wep_Hybrid_02", 0.42, 0.3, 0.25, 0.12, &kOlive, true, true, false, false, 4.6},
       {"SM_Wep_MachineGun_02", 0.5, 0.55, 0.28, 0.0, &kPolymer, false, false, false, true, 9.0},
   };
-  for (const RifleDef& d : rifles) items.push_back(Rifle(d));
+  for (const RifleDef& d : rifles) with(Rifle(d), Tool::FireArm);
   items.push_back(Grenade());
   items.push_back(PipeBomb());
   items.push_back(Propane());
@@ -669,8 +715,8 @@ std::vector<Item> MakeItems() {
       {"BowTreeAdv", 0.66, 0.2, 0.018, &kWood, &kGold, true, 1.0},
       {"BowUpgraded", 0.7, 0.16, 0.02, &kDark, &kRed, true, 1.3},
   };
-  for (const BowDef& d : bows) items.push_back(Bow(d));
-  for (Item& staff : Staffs()) items.push_back(std::move(staff));
+  for (const BowDef& d : bows) with(Bow(d), Tool::Bow);
+  for (Item& staff : Staffs()) with(std::move(staff), Tool::Staff);
   items.push_back(Guillotine());
   return items;
 }
