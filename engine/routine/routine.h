@@ -184,11 +184,12 @@ inline WaitUntil WaitFor(std::shared_ptr<AsyncOperation> op) {
   return WaitUntil([op = std::move(op)] { return !op || op->isDone(); });
 }
 
-/// Awaits a worker task; resumes on the main thread with its result or failure.
+/// Awaits a worker task; resumes on the main thread with its result or failure, always in a later
+/// frame's routine phase, never inline, so how fast a worker ran never changes the frame a result lands on.
 template <class T>
 struct TaskAwaiter {
   std::shared_ptr<TaskState<T>> task;
-  bool await_ready() const { return task->done.load(); }
+  bool await_ready() const noexcept { return false; }
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
     auto t = task;
