@@ -58,11 +58,16 @@ void JointDismemberPhysics::FixedUpdate() {
   NPCController* npc = npcController.Get();
   engine::Joint* j = joint.Get();
   if (!npc || !npc->allowFreeDismember || !j) return;
-  const float s = engine::Time::timeScale() * engine::Time::timeScale();
-  if (s * j->currentForce().sqrMagnitude() > sqrBreakForce || s * j->currentTorque().sqrMagnitude() > sqrBreakTorque) {
+  if (Overstrained(j->currentForce(), j->currentTorque(), engine::Time::timeScale(), sqrBreakForce, sqrBreakTorque)) {
     BreakJoint();
     engine::Log::Info("Dismember");
   }
+}
+
+bool JointDismemberPhysics::Overstrained(engine::Vector3 force, engine::Vector3 torque, float timeScale,
+                                         float sqrBreakForce, float sqrBreakTorque) {
+  const float s = timeScale * timeScale;
+  return s * force.sqrMagnitude() > sqrBreakForce || s * torque.sqrMagnitude() > sqrBreakTorque;
 }
 
 void JointDismemberPhysics::BreakJoint() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/core.h"
+#include "engine/math/vector.h"
 #include "engine/routine/routine.h"
 
 namespace engine {
@@ -36,6 +37,9 @@ class JointDismemberPhysics : public engine::Behaviour {
 
   /// Starts a cut of this bone when a visual is known.
   void BreakJoint();
+  /// The joint's last force or torque, scaled by the squared time scale, is past its squared limit.
+  static bool Overstrained(engine::Vector3 force, engine::Vector3 torque, float timeScale, float sqrBreakForce,
+                           float sqrBreakTorque);
   /// Debug: pushes this bone's body and logs the joint's strain.
   void AddForce();
 

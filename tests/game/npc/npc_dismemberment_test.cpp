@@ -9,6 +9,7 @@
 #include "engine/kits/procedural_ragdoll/dummy_root_marker.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/routine/worker_pool.h"
 #include "game/kit/ragdoll_dismemberment_visual.h"
 #include "game/npc/collision_dismemberment_physics.h"
@@ -114,6 +115,42 @@ TEST_F(NpcDismember, BreakJointMarksThePartLostAtTheEndOfTheFrameAndCutsBothBodi
   EXPECT_FALSE(animatedForearm->gameObject()->activeSelf());
   EXPECT_TRUE(bridge->ragdollOriginal->operations.empty());
   EXPECT_TRUE(bridge->ragdollParts->operations.empty());
+}
+
+TEST(JointStrain, TheSquaredLoadScaledByTheSquaredTimeScaleMustPassTheLimit) {
+  const struct {
+    engine::Vector3 force, torque;
+    float timeScale, breakForce, breakTorque;
+    bool strained;
+  } cases[] = {
+      {{30, 40, 0}, {}, 1, 49, 1000, true},     // 2500 > 2401
+      {{30, 40, 0}, {}, 0.5f, 49, 1000, false},  // 625
+      {{30, 40, 0}, {}, 1, 50, 1000, false},     // equal is not past
+      {{}, {0, 0, 60}, 1, 1000, 59, true},
+      {{}, {0, 0, 60}, 1, 1000, 60, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JointDismemberPhysics::Overstrained(c.force, c.torque, c.timeScale, c.breakForce * c.breakForce,
+                                                  c.breakTorque * c.breakTorque),
+              c.strained)
+        << c.force.x << "," << c.force.y << " torque " << c.torque.z << " at " << c.timeScale;
+  }
+}
+
+TEST_F(NpcDismember, AStrainedJointCutsItsPartOnlyWhileTheNpcAllowsFreeDismemberment) {
+  Transform* shin = PartsBone("LeftLowerLeg");
+  auto* watcher = shin->gameObject()->GetComponent<JointDismemberPhysics>();
+  EXPECT_FLOAT_EQ(watcher->sqrBreakForce, 1000.0f * 1000.0f);
+  // Any load at all counts; a shin let go under a held thigh loads its joint with its weight.
+  watcher->sqrBreakForce = 0;
+  watcher->sqrBreakTorque = 0;
+  shin->gameObject()->GetComponent<engine::Rigidbody>()->SetIsKinematic(false);
+  npc->allowFreeDismember = false;
+  Run(10);
+  EXPECT_TRUE(bridge->IsWhole(HumanoidBone::LeftLowerLeg));
+  npc->allowFreeDismember = true;
+  Run(3);
+  EXPECT_FALSE(bridge->IsWhole(HumanoidBone::LeftLowerLeg));
 }
 
 TEST_F(NpcDismember, TheHitRouterGoesByTheLayerOfTheHitCollider) {
