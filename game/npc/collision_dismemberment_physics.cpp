@@ -69,6 +69,8 @@ void CollisionDismembermentPhysics::DismemberCollider(Collider* collider) {
     }
   } catch (const std::exception& e) {
     engine::Log::Error("Exception Dismember: {} ({})", e.what(), collider->gameObject()->name());
+  } catch (...) {
+    engine::Log::Error("Exception Dismember ({})", collider->gameObject()->name());
   }
 }
 

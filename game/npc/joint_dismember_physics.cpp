@@ -7,6 +7,7 @@
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_registry.h"
+#include "game/equipment/game_manager.h"
 #include "game/kit/character_ragdoll_physics.h"
 #include "game/kit/ragdoll_dismemberment_visual.h"
 #include "game/npc/npc_controller.h"
@@ -91,6 +92,8 @@ engine::Routine JointDismemberPhysics::Dismemberment() {
   npc = npcController.Get();
   NPCRagdollDismember* bridge = npc ? npc->npcRagdollDismember.Get() : nullptr;
   if (!bridge) co_return;
+  if (GameManager* hub = GameManager::Instance.Get(); hub && hub->ShowDismemberDebug())
+    engine::Log::Info("JointDismemberPhysics Apply hit {}", gameObject()->name());
   bridge->ApplyDamage(transform());
   const std::string& part = gameObject()->name();
   RagdollDismembermentVisual* original = nullptr;
