@@ -1,5 +1,6 @@
 // Limbs coming off a shipped NPC kind: the joint watchers, the hit router and the bridge on the real
 // template (animated body, parts body, both visuals).
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,25 @@ TEST_F(NpcDismember, TheTemplateTracksTenPartsOnTheWatchedBonesOfThePartsBody) {
   }
   EXPECT_TRUE(bridge->HasHands());
   EXPECT_TRUE(bridge->CanGetUp());
+}
+
+TEST_F(NpcDismember, EveryFragmentBoxTakesSomeButNotAllOfBothBodiesSkins) {
+  for (RagdollDismembermentVisual* visual : {bridge->ragdollOriginal.Get(), bridge->ragdollParts.Get()}) {
+    auto* skin = visual->gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(visual->Fragments.size(), 11u);
+    for (size_t i = 1; i < visual->Fragments.size(); ++i) {
+      const BodyFragment& f = visual->Fragments[i];
+      SCOPED_TRACE(visual->gameObject()->name() + " " + f.Name);
+      ASSERT_NE(f.bone.Get(), nullptr);
+      EXPECT_EQ(f.bone->name(), f.Name);
+      visual->GetSelection(skin, f, SkinnedMeshCutter::SelectionMode::Replace);
+      EXPECT_EQ(visual->GetSelectionStatus(), SkinnedMeshCutter::SelectionStatus::Mixed);
+      const auto selected = std::count(visual->SelectionMask.begin(),
+                                       visual->SelectionMask.begin() + visual->SelectionMaskLength, true);
+      EXPECT_LT(selected, visual->SelectionMaskLength / 2) << "a part is less than half the body";
+    }
+  }
 }
 
 TEST_F(NpcDismember, BreakJointMarksThePartLostAtTheEndOfTheFrameAndCutsBothBodies) {
