@@ -9,6 +9,7 @@
 namespace engine {
 
 void Transform::MarkDirty() {
+  ++changeCount_;
   hasChanged = true;
   if (worldDirty_) return;  // descendants are already dirty
   worldDirty_ = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,11 @@ class Transform final : public Component {
 
   /// Set whenever the pose changes; cleared by whoever watches it.
   bool hasChanged = true;
+  /// Grows whenever any transform anywhere changes, so a reader that mirrors poses (physics) can tell
+  /// that nothing moved since it last looked.
+  static uint64_t changeCount() { return changeCount_; }
+  /// Counts a pose change that does not go through a transform (a kinematic body's MovePosition).
+  static void NotePoseRequest() { ++changeCount_; }
 
  private:
   friend class GameObject;
@@ -98,6 +105,7 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
   Vector3 localPosition_ = Vector3::zero;
   Quaternion localRotation_ = Quaternion::identity;
+  static inline uint64_t changeCount_ = 0;
   Vector3 localScale_ = Vector3::one;
   mutable Matrix4x4 world_ = Matrix4x4::identity;
   mutable Quaternion worldRotation_ = Quaternion::identity;

@@ -87,7 +87,7 @@ class FieldReader {
 };
 
 /// How a session event type turns into raw events.
-enum class Shape { Key, Mouse, MouseMove, Scroll, TouchDown, TouchUp, Tap, Pad, PadControl };
+enum class Shape { Key, Mouse, MouseMove, Scroll, TouchDown, TouchUp, Tap, Drag, Pad, PadControl };
 
 struct EventKind {
   std::string_view name;
@@ -95,7 +95,7 @@ struct EventKind {
   InputEventType type;  // first raw event; Key and Tap add their release on the next frame
 };
 
-constexpr std::array<EventKind, 15> kKinds{{
+constexpr std::array<EventKind, 16> kKinds{{
     {"keyDown", Shape::Key, InputEventType::KeyDown},
     {"keyUp", Shape::Key, InputEventType::KeyUp},
     {"key", Shape::Key, InputEventType::KeyDown},
@@ -108,12 +108,15 @@ constexpr std::array<EventKind, 15> kKinds{{
     {"touchEnd", Shape::TouchUp, InputEventType::TouchEnd},
     {"touchCancel", Shape::TouchUp, InputEventType::TouchCancel},
     {"tap", Shape::Tap, InputEventType::TouchBegin},
+    {"drag", Shape::Drag, InputEventType::TouchBegin},
     {"gamepadConnect", Shape::Pad, InputEventType::GamepadConnect},
     {"gamepadDisconnect", Shape::Pad, InputEventType::GamepadDisconnect},
     {"gamepadControl", Shape::PadControl, InputEventType::GamepadControl},
 }};
 
 constexpr long long kMaxFrame = 1'000'000'000;
+/// Longest hold or move of a scripted drag, in frames (a minute at 60 frames a second).
+constexpr long long kMaxDragFrames = 3600;
 
 /// Turns one session event into one or two timed raw events; throws BadEvent.
 void ReadEvent(const Json& item, ScriptedInput& into) {
@@ -130,6 +133,31 @@ void ReadEvent(const Json& item, ScriptedInput& into) {
   InputEvent e;
   e.type = kind->type;
   std::optional<InputEvent> release;  // played on the next frame
+  if (kind->shape == Shape::Drag) {
+    // A finger put down, held, moved in even steps one a frame, and lifted where it stopped.
+    e.fingerId = static_cast<int>(r.Int("finger", 0, 1000).value_or(0));
+    e.position = r.RequiredPosition();
+    const auto toX = r.Number("toX");
+    const auto toY = r.Number("toY");
+    if (!toX || !toY) throw BadEvent{"needs 'toX' and 'toY'"};
+    const int hold = static_cast<int>(r.Int("hold", 0, kMaxDragFrames).value_or(0));
+    const int steps = static_cast<int>(r.Int("frames", 1, kMaxDragFrames).value_or(10));
+    r.CheckNoOthers();
+    const Vector2 to(*toX, *toY);
+    into.Add(frame, e);
+    InputEvent move = e;
+    move.type = InputEventType::TouchMove;
+    for (int i = 1; i <= steps; ++i) {
+      move.position = Vector2::Lerp(e.position, to, static_cast<float>(i) / static_cast<float>(steps));
+      into.Add(frame + hold + i, move);
+    }
+    InputEvent up = move;
+    up.type = InputEventType::TouchEnd;
+    up.position = to;
+    up.hasPosition = true;
+    into.Add(frame + hold + steps + 1, up);
+    return;
+  }
   switch (kind->shape) {
     case Shape::Key: {
       const auto name = r.String("key");
@@ -155,6 +183,8 @@ void ReadEvent(const Json& item, ScriptedInput& into) {
       break;
     case Shape::Scroll:
       e.delta = Vector2(r.Number("dx").value_or(0.0f), r.Number("dy").value_or(0.0f));
+      break;
+    case Shape::Drag:  // read above
       break;
     case Shape::TouchDown:
     case Shape::Tap:

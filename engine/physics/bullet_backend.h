@@ -180,6 +180,8 @@ struct PhysicsWorld::Impl {
   bool bodyOrderDirty = true;
   /// Matrix version of the settings the filters were last computed from.
   int matrixVersion = -1;
+  /// Transform::changeCount() when the poses were last mirrored; no change since means nothing to do.
+  uint64_t posesSyncedAt = ~uint64_t{0};
   /// Pairs of colliders that never collide (keys of detail::PhysicsPairKey).
   std::unordered_set<uint64_t> ignoredPairs;
   float dampingStep = -1;

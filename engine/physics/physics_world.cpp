@@ -577,15 +577,23 @@ void PhysicsWorld::Sync(bool transforms) {
       m.Refilter(*rec->owner);
     }
   }
+  bool rebuilt = false;
   while (!m.dirtyOwners.empty()) {
     std::vector<Owner*> list;
     list.swap(m.dirtyOwners);
     for (Owner* o : list) {
       o->queuedDirty = false;
-      if (o->dirty) m.Rebuild(*o);
+      if (o->dirty) {
+        m.Rebuild(*o);
+        rebuilt = true;
+      }
     }
   }
-  if (transforms) m.SyncTransforms();
+  // Queries sync before they run; when no transform moved since the last sync there is nothing to carry.
+  if (transforms && (Transform::changeCount() != m.posesSyncedAt || rebuilt)) {
+    m.SyncTransforms();
+    m.posesSyncedAt = Transform::changeCount();
+  }
   for (auto& j : m.joints)
     if (j->dirty && !j->broken) m.BuildJoint(*j);
   for (auto& j : m.joints)

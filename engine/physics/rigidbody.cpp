@@ -187,6 +187,7 @@ void Rigidbody::MovePosition(Vector3 p) {
   }
   record_->hasMovePosition = true;
   record_->movePosition = p;
+  Transform::NotePoseRequest();
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
@@ -196,6 +197,7 @@ void Rigidbody::MoveRotation(Quaternion q) {
   }
   record_->hasMoveRotation = true;
   record_->moveRotation = q.normalized();
+  Transform::NotePoseRequest();
 }
 
 Vector3 Rigidbody::centerOfMass() const {

@@ -55,8 +55,10 @@ void NPCThirdPersonController::AssignAnimationIDs() {
 
 void NPCThirdPersonController::Update() {
   if (!isInit) return;
-  GroundedCheck();
   IEqInit* owner = eqInit.Get();
+  // The ground matters only to a body the player steers; a hundred NPCs probing every frame cost more
+  // than the rest of their update together.
+  if (owner && owner->GetIsControlled()) GroundedCheck();
   const NPCStatus status = owner ? owner->GetNPCStatus() : NPCStatus::Idle;
   if (!owner || !owner->GetIsControlled() || isClimbing || status == NPCStatus::GotoTarget ||
       status == NPCStatus::FreeWalk) {

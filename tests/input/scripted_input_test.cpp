@@ -141,6 +141,11 @@ TEST(ScriptedInputParse, BadEventIsLoggedWithItsIndexAndTheRestLoads) {
       {R"({"frame": 5, "type": ")" + longName + R"("})", "unknown type 'qqqq"},
       {R"({"frame": 5, "type": "keyDown", "key": "a", "extra": )" + deep + "}", "unknown field 'extra'"},
       {R"({"frame": 5, "type": "keyDown", "key": "a", ")" + longName + R"(": 1})", "unknown field 'qqqq"},
+      {R"({"frame": 5, "type": "drag", "x": 1, "y": 2, "toX": 3})", "needs 'toX' and 'toY'"},
+      {R"({"frame": 5, "type": "drag", "toX": 3, "toY": 4})", "needs 'x' and 'y'"},
+      {R"({"frame": 5, "type": "drag", "x": 1, "y": 2, "toX": 3, "toY": 4, "frames": 0})", "'frames' is out of range"},
+      {R"({"frame": 5, "type": "drag", "x": 1, "y": 2, "toX": 3, "toY": 4, "hold": 99999})", "'hold' is out of range"},
+      {R"({"frame": 5, "type": "drag", "x": 1, "y": 2, "toX": 3, "toY": 4, "speed": 2})", "unknown field 'speed'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.event.substr(0, 80));
@@ -229,6 +234,43 @@ TEST_F(SessionFileTest, LoadedSessionDrivesInputFrameExactly) {
     EXPECT_EQ(Input::GetMouseButtonUp(0), row.mouseUp);
     EXPECT_EQ(Input::GetKeyDown(KeyCode::Escape), row.escapeDown);
     EXPECT_EQ(Input::GetKeyUp(KeyCode::Escape), row.escapeUp);
+  }
+}
+
+// A drag is a finger put down, held, moved in even steps one a frame, and lifted where it stopped: what
+// a drag controller reads from the touch list, frame by frame.
+TEST_F(SessionFileTest, ADragPressesHoldsMovesAndLifts) {
+  const auto path = Write("drag_session.json", R"({
+    "events": [{"frame": 2, "type": "drag", "x": 100, "y": 200, "toX": 160, "toY": 140, "hold": 2, "frames": 3}]
+  })");
+  auto session = ScriptedInput::LoadFile(path);
+  ASSERT_NE(session, nullptr);
+  InputSystem::SetSource(session);
+  struct Row {
+    int touches;
+    TouchPhase phase;
+    Vector2 at;
+  };
+  const Row rows[] = {
+      /*1*/ {0, TouchPhase::Began, {}},
+      /*2*/ {1, TouchPhase::Began, {100, 200}},
+      /*3*/ {1, TouchPhase::Stationary, {100, 200}},
+      /*4*/ {1, TouchPhase::Stationary, {100, 200}},
+      /*5*/ {1, TouchPhase::Moved, {120, 180}},
+      /*6*/ {1, TouchPhase::Moved, {140, 160}},
+      /*7*/ {1, TouchPhase::Moved, {160, 140}},
+      /*8*/ {1, TouchPhase::Ended, {160, 140}},
+      /*9*/ {0, TouchPhase::Began, {}},
+  };
+  for (const auto& row : rows) {
+    Step();
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_EQ(Input::touchCount(), row.touches);
+    if (row.touches == 0) continue;
+    const Touch t = Input::GetTouch(0);
+    EXPECT_EQ(t.phase, row.phase);
+    EXPECT_NEAR(t.position.x, row.at.x, 1e-3f);
+    EXPECT_NEAR(t.position.y, row.at.y, 1e-3f);
   }
 }
 

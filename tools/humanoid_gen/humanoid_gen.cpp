@@ -1028,6 +1028,44 @@ Json BuildBloodStumpTemplate() {
   return root;
 }
 
+/// Puts a node and everything below it on `layer`, and makes their joints' body paths start at `at`.
+void Relocate(Json& node, const std::string& layer, const std::string& at) {
+  node["layer"] = layer;
+  if (auto it = node.find("components"); it != node.end())
+    for (Json& c : *it)
+      if (auto f = c.find("fields"); f != c.end() && f->contains("connectedBody"))
+        (*f)["connectedBody"] = PathRef(at + (*f)["connectedBody"]["path"].get<std::string>());
+  if (auto it = node.find("children"); it != node.end())
+    for (Json& child : *it) Relocate(child, layer, at);
+}
+
+/// The procedural ragdoll's dummy: the kind's bodies and joints once more, on "RagdollDummy", as the
+/// "Dummy" child of "Dismember". It follows the animated skeleton kinematically while the NPC stands.
+Json DummyNode(const Variant& v) {
+  const std::vector<BoneDef> bones = MakeSkeleton(v);
+  Json hips = RagdollNode(kHips, bones, MakeParts(v), BindPoses(bones), MakeRagdoll());
+  Json dummy = Json::object();
+  dummy["name"] = "Dummy";
+  dummy["children"] = Json::array({hips});
+  Relocate(dummy, "RagdollDummy", "Dismember/Dummy/");
+  return dummy;
+}
+
+/// The procedural ragdoll on the NPC's root: the animated skeleton, the dummy under "Dismember", the
+/// body's animator, and the spine and head the get-up reads.
+Json ProceduralRagdollComponent(const Variant& v) {
+  const std::vector<BoneDef> bones = MakeSkeleton(v);
+  Json spine = Json::array();
+  for (int b : {kHips, kSpine, kChest}) spine.push_back(bones[b].name);
+  Json fields = Json::object();
+  fields["animatedRoot"] = PathRef("Humanoid/" + PathOf(kHips, bones));
+  fields["dummyRoot"] = PathRef("Dismember/Dummy");
+  fields["animator"] = PathRef("");
+  fields["spineBones"] = spine;
+  fields["headBone"] = bones[kHead].name;
+  return Json::object({{"type", "ProceduralRagdoll"}, {"fields", fields}});
+}
+
 /// An NPC kind: its animated body (skeleton and the skin named after the kind under "Skins"), the ragdoll
 /// made at creation under "Dismember", and on the root the animator, the driver, the navigation agent,
 /// the capsule mover, a trigger capsule for pick-ups, the voice, the controller with its item mounts and
@@ -1075,6 +1113,7 @@ Json BuildNpcTemplate(const Variant& v) {
   Json dismember = Json::object();
   dismember["name"] = "Dismember";
   dismember["components"] = Json::array({Json::object({{"type", "CharacterRagdollPhysics"}, {"fields", link}})});
+  dismember["children"] = Json::array({DummyNode(v)});
 
   Json components = Json::array();
   components.push_back(Json::object(
@@ -1130,8 +1169,9 @@ Json BuildNpcTemplate(const Variant& v) {
   components.push_back(Json::object(
       {{"type", "NPCThirdPersonController"},
        {"fields", Json::object({{"GroundLayers", groundLayers}, {"cameraTarget", PathRef("CameraTarget")}})}}));
-  for (const char* part : {"NPCRagdollDismember", "RagdollPushAndGetUp", "ProceduralRagdoll"})
+  for (const char* part : {"NPCRagdollDismember", "RagdollPushAndGetUp"})
     components.push_back(Json::object({{"type", part}}));
+  components.push_back(ProceduralRagdollComponent(v));
 
   // Off "Default", so rays that look for the ground (the spawn placement, the height queries) pass the body.
   Json root = Json::object();

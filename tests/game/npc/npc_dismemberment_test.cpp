@@ -45,10 +45,10 @@ struct NpcDismember : NpcLevel {
     bridge = npc->npcRagdollDismember.Get();
     ASSERT_NE(bridge, nullptr);
     ASSERT_TRUE(bridge->isInit);
-    parts = npc->transform()->Find("Dismember");
-    ASSERT_NE(parts, nullptr);
     ASSERT_NE(bridge->ragdollOriginal.Get(), nullptr);
     ASSERT_NE(bridge->ragdollParts.Get(), nullptr);
+    parts = bridge->ragdollParts->transform();
+    ASSERT_TRUE(parts->IsChildOf(npc->transform()->Find("Dismember")));
   }
 
   /// Frames with the split's workers finished at each boundary.

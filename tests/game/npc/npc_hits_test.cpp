@@ -11,6 +11,7 @@
 #include "engine/content/template.h"
 #include "engine/core/layers.h"
 #include "engine/fx/particle_system.h"
+#include "engine/kits/procedural_ragdoll/procedural_ragdoll.h"
 #include "engine/physics/collider.h"
 #include "game/equipment/scene_loader.h"
 #include "game/npc/health_bar.h"
@@ -172,7 +173,7 @@ TEST_F(NpcHits, BladeCutsAndTheCrystalDefenceThirdOfMaximum) {
     ClearNotBuiltCalls();
     Strike(npc, npc, 10, 0.1f, c.blade);
     Seconds(0.2f);
-    EXPECT_EQ(Calls("RagdollPushAndGetUp::PushRagDoll"), c.cuts ? 1 : 0);
+    EXPECT_EQ(npc->ragdollKit->isFreeFall(), c.cuts) << "a cutting blow throws the body into its ragdoll";
     EXPECT_EQ(body->randomCuts, c.cuts ? 1 : 0);
     EXPECT_FALSE(npc->pass->eqSer.isDead);
   }
