@@ -81,6 +81,13 @@ TEST_F(NpcDismember, TheTemplateTracksTenPartsOnTheWatchedBonesOfThePartsBody) {
   }
   EXPECT_TRUE(bridge->HasHands());
   EXPECT_TRUE(bridge->CanGetUp());
+  // The kit's dummy knows its NPC, and sits on its own layer.
+  Transform* dummy = bridge->RagdollDummyBase.Get();
+  ASSERT_NE(dummy, nullptr);
+  auto* marker = engine::DummyRootMarker::FindFrom(dummy);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->owner.Get(), npc);
+  EXPECT_EQ(engine::LayerMask::LayerToName(Named(dummy, "Head")->gameObject()->layer()), "RagdollDummy");
 }
 
 TEST_F(NpcDismember, EveryFragmentBoxTakesSomeButNotAllOfBothBodiesSkins) {
@@ -190,6 +197,10 @@ TEST_F(NpcDismember, TheHitRouterGoesByTheLayerOfTheHitCollider) {
   auto* crateCollider = crate->AddComponent<engine::BoxCollider>();
   GameObject* wall = GameObject::Create("Wall");
   auto* wallCollider = wall->AddComponent<engine::BoxCollider>();
+  Transform* kitThigh = Named(bridge->RagdollDummyBase.Get(), "LeftUpperLeg");
+  ASSERT_NE(kitThigh, nullptr);
+  auto* kitCollider = kitThigh->gameObject()->GetComponent<engine::Collider>();
+  ASSERT_NE(kitCollider, nullptr);
   auto* headCollider = PartsBone("Head")->gameObject()->GetComponent<engine::Collider>();
   ASSERT_NE(headCollider, nullptr);
 
@@ -202,6 +213,7 @@ TEST_F(NpcDismember, TheHitRouterGoesByTheLayerOfTheHitCollider) {
   } cases[] = {
       {"a parts-body bone", headCollider, HumanoidBone::Head, true, false},
       {"a dummy bone of a marked dummy", dummyCollider, HumanoidBone::RightLowerLeg, true, false},
+      {"a bone of the NPC's own dummy", kitCollider, HumanoidBone::LeftUpperLeg, true, false},
       {"a dummy collider without a marker", strayCollider, HumanoidBone::Hips, false, true},
       {"an item layer object that is no item", crateCollider, HumanoidBone::Hips, false, true},
       {"any other layer", wallCollider, HumanoidBone::Hips, false, false},
