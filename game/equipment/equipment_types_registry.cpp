@@ -12,7 +12,7 @@
 #include "game/equipment/game_manager.h"
 #include "game/equipment/platform_sdk.h"
 #include "game/equipment/scene_loader.h"
-#include "game/kit/collision_dismemberment_physics.h"
+#include "game/npc/collision_dismemberment_physics.h"
 #include "game/services/ads_manager.h"
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"

@@ -8,7 +8,7 @@
 #include "engine/routine/routine.h"
 #include "game/equipment/game_config.h"
 #include "game/equipment/scene_names.h"
-#include "game/kit/collision_dismemberment_physics.h"
+#include "game/npc/collision_dismemberment_physics.h"
 #include "game/npc/drag_rag_doll.h"
 #include "game/npc/ui_canvas_controller_inp.h"
 #include "game/play/level1.h"

@@ -3,6 +3,7 @@
 #include "engine/reflect/type_registry.h"
 #include "game/kit/character_ragdoll_physics.h"
 #include "game/kit/manager_simulation_physics.h"
+#include "game/kit/ragdoll_dismemberment_visual.h"
 #include "game/kit/rigidbody_interpolation_physics.h"
 #include "game/kit/world_time_controller.h"
 
@@ -12,6 +13,8 @@ void RegisterKitTypes() {
   using engine::TypeRegistry;
   TypeRegistry::Register<CharacterRagdollPhysics>("CharacterRagdollPhysics");
   TypeRegistry::Register<CharacterRagdollPhysicsBrackwend>("CharacterRagdollPhysicsBrackwend");
+  RegisterBodyFragment();
+  TypeRegistry::Register<RagdollDismembermentVisual>("RagdollDismembermentVisual");
   TypeRegistry::Register<ManagerSimulationPhysics>("ManagerSimulationPhysics");
   TypeRegistry::Register<RigidbodyInterpolationPhysics>("RigidbodyInterpolationPhysics");
   TypeRegistry::Register<WorldTimeController>("WorldTimeController");

@@ -3,6 +3,7 @@
 #include "engine/reflect/type_registry.h"
 #include "game/npc/drag_rag_doll.h"
 #include "game/npc/fall_damage.h"
+#include "game/npc/joint_dismember_physics.h"
 #include "game/npc/health_bar.h"
 #include "game/npc/npc_brevant_inputs.h"
 #include "game/npc/npc_controller.h"
@@ -21,6 +22,7 @@ void RegisterNpcTypes() {
   TypeRegistry::Register<DragRagDoll>("DragRagDoll");
   TypeRegistry::Register<FallDamage>("FallDamage");
   TypeRegistry::Register<HealthBar>("HealthBar");
+  TypeRegistry::Register<JointDismemberPhysics>("JointDismemberPhysics");
   TypeRegistry::Register<NPCBrevantInputs>("NPCBrevantInputs");
   TypeRegistry::Register<NPCController>("NPCController");
   TypeRegistry::Register<NPCControllerUI>("NPCControllerUI");

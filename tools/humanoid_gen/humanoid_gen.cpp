@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -899,6 +901,133 @@ Json PanelNode(double height) {
   return panel;
 }
 
+/// A part an NPC can lose: the bone it is cut at and the bones whose mesh rides on it (a hand on its
+/// forearm, the chest and neck on the spine), which its selection box covers too.
+struct CutPart {
+  int bone;
+  std::vector<int> riders;
+};
+
+/// The ten parts the NPC's bridge tracks, in its order.
+std::vector<CutPart> CutParts() {
+  return {{kHead, {}},           {kLeftUpperArm, {}},  {kLeftLowerArm, {kLeftHand}},   {kRightUpperArm, {}},
+          {kRightLowerArm, {kRightHand}}, {kLeftUpperLeg, {}}, {kLeftLowerLeg, {kLeftFoot}}, {kRightUpperLeg, {}},
+          {kRightLowerLeg, {kRightFoot}}, {kSpine, {kChest, kNeck}}};
+}
+
+/// Box around the main mesh parts of a cut part's bones, in the cut bone's engine-space bind frame,
+/// grown by a centimetre so triangles at its rim are taken.
+Extent CutExtent(const CutPart& cut, const std::vector<BoneDef>& bones, const std::vector<PartDef>& parts,
+                 const std::vector<BonePose>& poses) {
+  Extent e;
+  const dmat4 toBone = glm::inverse(poses[cut.bone].world);
+  std::vector<int> covered = cut.riders;
+  covered.insert(covered.begin(), cut.bone);
+  for (int bone : covered)
+    for (const PartDef& part : parts) {
+      if (part.bone != bone) continue;
+      Primitive prim;
+      BuildPart(part, bones, prim);
+      for (const dvec3& p : prim.positions) {
+        const dvec3 q = Mirror(dvec3(toBone * glm::dvec4(p, 1.0)));
+        e.lo = glm::min(e.lo, q);
+        e.hi = glm::max(e.hi, q);
+      }
+    }
+  e.lo -= dvec3(0.01);
+  e.hi += dvec3(0.01);
+  return e;
+}
+
+/// Fragment definitions of one body: the root (the whole model, at the visual's own object) and the ten
+/// parts, their bones found by `prefix` + the bone path. The animated body shows a stump where a part
+/// left; the parts body bleeds from the piece.
+Json FragmentList(const Variant& v, const std::string& prefix, bool original) {
+  const std::vector<BoneDef> bones = MakeSkeleton(v);
+  const std::vector<BonePose> poses = BindPoses(bones);
+  const std::vector<PartDef> parts = MakeParts(v);
+  Json list = Json::array();
+  list.push_back(Json::object({{"Name", "ROOT"}, {"color", Colour(0, 0, 0, 1)}}));
+  for (const CutPart& cut : CutParts()) {
+    const Extent e = CutExtent(cut, bones, parts, poses);
+    Json f = Json::object();
+    f["Name"] = bones[cut.bone].name;
+    f["bone"] = PathRef(prefix + PathOf(cut.bone, bones));
+    f["Position"] = Vec((e.lo + e.hi) * 0.5);
+    f["Size"] = SizeVec(e.hi - e.lo);
+    if (original) {
+      f["BoneParentEffect"] = "@Templates/BloodStump";
+      const std::vector<double>& t = poses[cut.bone].translation;  // the joint, in the parent's frame
+      f["BoneParentEffectPosition"] = Vec(Mirror({t[0], t[1], t[2]}));
+      f["BoneParentEffectSize"] = Vec({1, 1, 1});
+    } else {
+      f["BoneEffect"] = "@Templates/BloodStump";
+      f["BoneEffectSize"] = Vec({1, 1, 1});
+    }
+    list.push_back(f);
+  }
+  return list;
+}
+
+/// The animated body's dismemberment visual: it hides a cut-off part and leaves a stump.
+Json OriginalVisual(const Variant& v, const std::string& top) {
+  return Json::object(
+      {{"type", "RagdollDismembermentVisual"}, {"fields", Json::object({{"Fragments", FragmentList(v, top, true)}})}});
+}
+
+/// Turns a kind's ragdoll into its parts body: a skin on the ragdoll's bones, the visual that cuts it,
+/// a level-of-detail group whose level 0 takes every piece of the skin ("...0"), and a joint watcher
+/// on each jointed bone of a part.
+void AddPartsBody(Json& ragdoll, const Variant& v) {
+  const std::vector<BoneDef> bones = MakeSkeleton(v);
+  const std::string kind = v.name;
+  const std::string skinName = kind + "Parts0";
+  Json boneRefs = Json::array();
+  for (int b = 0; b < kBoneCount; ++b) boneRefs.push_back(PathRef(PathOf(b, bones)));
+  Json skin = Json::object();
+  skin["sharedMesh"] = "@Models/" + kind;
+  skin["bones"] = boneRefs;
+  skin["rootBone"] = PathRef(PathOf(kHips, bones));
+  Json skinObject = Json::object();
+  skinObject["name"] = skinName;
+  skinObject["layer"] = "RagdollParts";
+  skinObject["components"] = Json::array({Json::object({{"type", "SkinnedMeshRenderer"}, {"fields", skin}})});
+  ragdoll["children"].push_back(skinObject);
+
+  Json lod = Json::object({{"screenRelativeTransitionHeight", 0.01}, {"fadeTransitionWidth", 0},
+                           {"renderers", Json::array({PathRef(skinName)})}});
+  ragdoll["components"] = Json::array(
+      {Json::object({{"type", "RagdollDismembermentVisual"}, {"fields", Json::object({{"Fragments", FragmentList(v, "", false)}})}}),
+       Json::object({{"type", "LODGroup"}, {"fields", Json::object({{"lods", Json::array({lod})}})}})});
+
+  std::set<std::string> watched;
+  for (const CutPart& cut : CutParts()) watched.insert(bones[cut.bone].name);
+  std::function<void(Json&)> watch = [&](Json& node) {
+    if (watched.count(node.value("name", std::string())) && node.contains("components")) {
+      bool jointed = false;
+      for (const Json& c : node["components"]) jointed = jointed || c.value("type", std::string()) == "CharacterJoint";
+      if (jointed) node["components"].push_back(Json::object({{"type", "JointDismemberPhysics"}}));
+    }
+    if (node.contains("children"))
+      for (Json& child : node["children"]) watch(child);
+  };
+  for (Json& child : ragdoll["children"]) watch(child);
+}
+
+/// The stump's blood: a short burst that plays where it is made.
+Json BuildBloodStumpTemplate() {
+  Json main = Json::object({{"duration", 0.5}, {"loop", false}, {"startLifetime", 0.5}, {"startSpeed", 1},
+                            {"startSize", 0.04}, {"startColor", Colour(0.6, 0.03, 0.03)}, {"gravityModifier", 1},
+                            {"maxParticles", 50}, {"simulationSpace", 1}, {"playOnAwake", true}});
+  Json fields = Json::object({{"main", main},
+                              {"emission", Json::object({{"rateOverTime", 60}})},
+                              {"shape", Json::object({{"shapeType", 0}, {"radius", 0.05}})}});
+  Json root = Json::object();
+  root["name"] = "BloodStump";
+  root["components"] = Json::array({Json::object({{"type", "ParticleSystem"}, {"fields", fields}})});
+  return root;
+}
+
 /// Puts a node and everything below it on `layer`, and makes their joints' body paths start at `at`.
 void Relocate(Json& node, const std::string& layer, const std::string& at) {
   node["layer"] = layer;
@@ -973,6 +1102,7 @@ Json BuildNpcTemplate(const Variant& v) {
 
   Json body = Json::object();
   body["name"] = "Humanoid";
+  body["components"] = Json::array({OriginalVisual(v, top)});
   body["children"] = Json::array({NpcSkeletonNode(kHips, bones, poses), skins});
 
   Json link = Json::object();
@@ -1118,7 +1248,8 @@ int main(int argc, char** argv) {
 
   std::vector<Variant> bodies = MakeKinds();
   bodies.insert(bodies.begin(), kBase);
-  std::vector<std::pair<std::string, Json>> templates = {{"HumanoidCharacter.json", BuildCharacterTemplate()}};
+  std::vector<std::pair<std::string, Json>> templates = {{"HumanoidCharacter.json", BuildCharacterTemplate()},
+                                                         {"BloodStump.json", BuildBloodStumpTemplate()}};
   for (const Variant& v : bodies) {
     const fs::path modelFile = dir / "Models" / (std::string(v.name) + ".gltf");
     const tinygltf::Model model = BuildModel(v);
@@ -1128,7 +1259,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "humanoid_gen: cannot write %s\n", modelFile.string().c_str());
       return 1;
     }
-    templates.emplace_back(std::string(v.name) + "Ragdoll.json", BuildRagdollTemplate(v));
+    Json ragdoll = BuildRagdollTemplate(v);
+    if (!v.IsBase()) AddPartsBody(ragdoll, v);
+    templates.emplace_back(std::string(v.name) + "Ragdoll.json", ragdoll);
     if (!v.IsBase()) templates.emplace_back(std::string(v.name) + ".json", BuildNpcTemplate(v));
   }
   for (const auto& [name, json] : templates) {
