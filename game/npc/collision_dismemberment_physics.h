@@ -24,7 +24,7 @@ class CollisionDismembermentPhysics : public engine::Behaviour {
   engine::Ref<NPCController> npc;
 
   /// Routes one hit collider; a lookup that fails logs "Exception Dismember" and ends the call.
-  void DismemberCollider(engine::Collider* collider);
+  virtual void DismemberCollider(engine::Collider* collider);
   /// The NPC part of a routed hit: detach the bone, break its joint, hurt the NPC.
   void ApplyHit(engine::Vector3 position, engine::Collider* _collider);
 

@@ -48,7 +48,7 @@ TEST_F(Projectiles, TheSweepStopsAtTheFirstColliderOnItsPathOffTheSurface) {
     std::vector<GameObject*> walls;
     for (auto [z, thick] : c.walls) walls.push_back(Wall("Default", {0, 0, z}, {4, 4, thick}));
     Ref<GameObject> shot(Shot(Vector3::zero, {0, 0, c.speed})->gameObject());
-    ClearNotBuiltCalls();
+    RecordingRouter::calls = 0;
     for (int i = 0; i < 20 && shot.Get(); ++i) Steps(1);
     EXPECT_EQ(shot.Get(), nullptr) << "the shot is removed at its hit";
     GameObject* mark = GameObject::Find("Impact (Clone)");
@@ -74,7 +74,7 @@ TEST_F(Projectiles, EveryHitGoesToTheRouterWhateverItsLayerAndNoneWithoutAHub) {
     if (!c.hub) Object::DestroyImmediate(hub->gameObject());
     GameObject* wall = Wall(c.layer, {0, 0, 2}, {2, 2, 0.5f});
     Ref<GameObject> shot(Shot(Vector3::zero, {0, 0, 100})->gameObject());
-    ClearNotBuiltCalls();
+    RecordingRouter::calls = 0;
     Steps(2);
     EXPECT_EQ(shot.Get(), nullptr);
     EXPECT_EQ(RouterCalls(), c.hub ? 1 : 0);

@@ -31,7 +31,8 @@ struct Shots : ::testing::Test {
     ASSERT_TRUE(engine::PhysicsSettings::Load(std::string(SANDBOX_CONTENT_DIR) + "/Settings/Physics.json"));
     engine::GameObject* go = engine::GameObject::Create("GameManager");
     hub = go->AddComponent<GameManager>();
-    hub->collisionDismembermentPhysics = go->AddComponent<CollisionDismembermentPhysics>();
+    hub->collisionDismembermentPhysics = go->AddComponent<RecordingRouter>();
+    RecordingRouter::calls = 0;
     for (const char* name : {"BulletSmallFireOBJ", "ArrowOBJ", "MagicRedOBJ"})
       hub->projectiles.emplace_back(std::string("Templates/Projectiles/") + name);
     ClearNotBuiltCalls();
@@ -54,11 +55,12 @@ struct Shots : ::testing::Test {
     return go;
   }
 
-  static int RouterCalls() {
-    int n = 0;
-    for (const std::string& call : NotBuiltCalls()) n += call == "CollisionDismembermentPhysics::DismemberCollider";
-    return n;
-  }
+  /// The hit router, counting what reaches it (its own routing has tests of its own).
+  struct RecordingRouter : CollisionDismembermentPhysics {
+    static inline int calls = 0;
+    void DismemberCollider(engine::Collider*) override { ++calls; }
+  };
+  static int RouterCalls() { return RecordingRouter::calls; }
 
   /// A weapon record naming a projectile, with its speed and shots per burst.
   static std::shared_ptr<EquipmentPassport> Record(const char* effect, float itemSpeed, int shots) {
