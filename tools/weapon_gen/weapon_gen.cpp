@@ -29,6 +29,8 @@
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
+#include "tools/content_text/content_text.h"
+
 namespace {
 
 using glm::dvec2;
@@ -900,51 +902,9 @@ Json BuildTemplate(const Item& item) {
   return root;
 }
 
-/// JSON text with the layout of hand-written content: short values (numbers, names, vectors, references)
-/// on one line, everything else indented by two spaces; numbers in their shortest form ("1", "0.11").
-std::string Format(const Json& v, int indent = 0) {
-  auto scalar = [](const Json& j) {
-    if (j.is_number_float()) {
-      char buf[32];
-      const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, j.get<double>());
-      return ec == std::errc() ? std::string(buf, end) : j.dump();
-    }
-    return j.dump();
-  };
-  if (!v.is_structured()) return scalar(v);
-  const bool array = v.is_array();
-  if (v.empty()) return array ? "[]" : "{}";
-  const bool simple = std::all_of(v.begin(), v.end(), [](const Json& e) {
-    return !e.is_structured() || (e.is_array() && std::none_of(e.begin(), e.end(), [](const Json& x) { return x.is_structured(); }));
-  });
-  if (simple) {
-    std::string flat;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!flat.empty()) flat += ", ";
-      if (!array) flat += Json(it.key()).dump() + ": ";
-      flat += Format(it.value());
-    }
-    if (flat.size() + static_cast<size_t>(indent) <= 100) return array ? "[" + flat + "]" : "{ " + flat + " }";
-  }
-  const std::string pad(static_cast<size_t>(indent) + 2, ' ');
-  std::string out = array ? "[\n" : "{\n";
-  bool first = true;
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    if (!first) out += ",\n";
-    first = false;
-    out += pad;
-    if (!array) out += Json(it.key()).dump() + ": ";
-    out += Format(it.value(), indent + 2);
-  }
-  out += "\n" + std::string(static_cast<size_t>(indent), ' ') + (array ? "]" : "}");
-  return out;
-}
+using content_tools::WriteText;
 
-bool WriteText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out);
-}
+std::string Format(const Json& v) { return content_tools::FormatContentJson(v); }
 
 bool WriteModel(const std::filesystem::path& dir, const Item& item) {
   const std::filesystem::path file = dir / "Models" / (item.type + ".gltf");
