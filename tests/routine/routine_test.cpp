@@ -169,6 +169,12 @@ TEST_F(Fixture, WaitUntilAndStopFromInsideAndHostDestroyed) {
   EXPECT_EQ(out, (std::vector<int>{1, 2})) << "destroyed at the end of frame 1";
 }
 
+Routine AwaitTask(std::shared_ptr<engine::TaskState<int>> task, int* out) {
+  engine::TaskAwaiter<int> awaiter{task};
+  auto r = co_await awaiter;
+  *out = r.value.value_or(-1);
+}
+
 // A task that is already done when it is awaited still resumes in the next frame's routines, never inside
 // the call that started it: the frame a result lands on does not depend on how fast a worker was.
 TEST_F(Fixture, AFinishedTaskStillResumesInTheNextFrame) {
@@ -176,11 +182,7 @@ TEST_F(Fixture, AFinishedTaskStillResumesInTheNextFrame) {
   auto task = engine::WorkerPool::Shared().Submit([] { return 6 * 7; });
   engine::WorkerPool::Shared().WaitIdle();
   ASSERT_TRUE(task->done.load());
-  auto awaitDone = [](std::shared_ptr<engine::TaskState<int>> t, int* out) -> Routine {
-    auto r = co_await engine::TaskAwaiter<int>{std::move(t)};
-    *out = r.value.value_or(-1);
-  };
-  host->StartCoroutine(awaitDone(task, &value));
+  host->StartCoroutine(AwaitTask(task, &value));
   EXPECT_EQ(value, 0) << "not inside StartCoroutine";
   Frames(1);
   EXPECT_EQ(value, 42);

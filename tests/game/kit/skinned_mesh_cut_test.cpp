@@ -277,6 +277,7 @@ TEST_F(ChainCutTest, EmptySelectionOnlyRebindsAndFullHandsTheRendererOver) {
   // Full: every triangle is in the box. A copy under the bone takes over, the renderer goes away.
   mesh->bindposes = poses;
   renderer->SetBones({root, upper, fore, hand});
+  const Ref<SkinnedMeshRenderer> rendererRef(renderer);
   BodyFragment whole = Box(fore, {0.1f, 0, 0});
   auto full = Cut(renderer, whole);
   ASSERT_TRUE(full->finished);
@@ -284,7 +285,7 @@ TEST_F(ChainCutTest, EmptySelectionOnlyRebindsAndFullHandsTheRendererOver) {
   EXPECT_EQ(full->status, Status::Full);
   EXPECT_TRUE(full->handedOver);
   world.RunFrame(1.0f / 60.0f);
-  EXPECT_FALSE(Ref<SkinnedMeshRenderer>(renderer)) << "the renderer is destroyed";
+  EXPECT_FALSE(rendererRef) << "the renderer is destroyed";
   ASSERT_TRUE(whole.SkinnedMeshes.has_value());
   ASSERT_EQ(whole.SkinnedMeshes->size(), 1u);
   SkinnedMeshRenderer* piece = (*whole.SkinnedMeshes)[0].Get();
