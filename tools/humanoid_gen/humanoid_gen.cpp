@@ -32,6 +32,7 @@
 #include <tiny_gltf.h>
 
 #include "tools/content_text/content_text.h"
+#include "tools/content_text/gltf_buffer_writer.h"
 
 namespace {
 
@@ -351,43 +352,7 @@ void BuildPart(const PartDef& part, const std::vector<BoneDef>& bones, Primitive
 }
 
 // ------------------------------------------------------------------------------------------------------------
-/// Writes glTF buffers, views and accessors.
-class Writer {
- public:
-  explicit Writer(tinygltf::Model& model) : model_(model) {
-    model_.buffers.emplace_back();
-    model_.buffers[0].name = "Humanoid";  // every kind: the file's inner names stay those of the base
-  }
-
-  template <class T>
-  int Add(const std::vector<T>& data, int componentType, int type, int target, bool normalized = false) {
-    std::vector<unsigned char>& bytes = model_.buffers[0].data;
-    while (bytes.size() % 4 != 0) bytes.push_back(0);
-    tinygltf::BufferView view;
-    view.buffer = 0;
-    view.byteOffset = bytes.size();
-    view.byteLength = data.size() * sizeof(T);
-    view.target = target;
-    const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
-    bytes.insert(bytes.end(), raw, raw + view.byteLength);
-    model_.bufferViews.push_back(view);
-
-    tinygltf::Accessor acc;
-    acc.bufferView = static_cast<int>(model_.bufferViews.size()) - 1;
-    acc.componentType = componentType;
-    acc.type = type;
-    acc.normalized = normalized;
-    acc.count = data.size() * sizeof(T) / ComponentSize(componentType) / tinygltf::GetNumComponentsInType(type);
-    model_.accessors.push_back(acc);
-    return static_cast<int>(model_.accessors.size()) - 1;
-  }
-
- private:
-  static size_t ComponentSize(int componentType) {
-    return static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(componentType)));
-  }
-  tinygltf::Model& model_;
-};
+using Writer = content_tools::GltfBufferWriter;
 
 std::vector<float> Flatten(const std::vector<dvec3>& v) {
   std::vector<float> out;
@@ -437,7 +402,8 @@ tinygltf::Model BuildModel(const Variant& v) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "humanoid_gen";
-  Writer writer(model);
+  // Every kind: the file's inner names stay those of the base.
+  Writer writer(model, "Humanoid");
 
   // Nodes: 0 "Humanoid", 1..17 bones, 18 the skinned mesh.
   tinygltf::Node top;

@@ -30,6 +30,7 @@
 #include <tiny_gltf.h>
 
 #include "tools/content_text/content_text.h"
+#include "tools/content_text/gltf_buffer_writer.h"
 
 namespace {
 
@@ -724,40 +725,7 @@ std::vector<Item> MakeItems() {
 }
 
 // ------------------------------------------------------------------------------------------------------------
-/// Writes glTF buffers, views and accessors.
-class Writer {
- public:
-  Writer(tinygltf::Model& model, const std::string& name) : model_(model) {
-    model_.buffers.emplace_back();
-    model_.buffers[0].name = name;
-  }
-
-  template <class T>
-  int Add(const std::vector<T>& data, int componentType, int type, int target) {
-    std::vector<unsigned char>& bytes = model_.buffers[0].data;
-    while (bytes.size() % 4 != 0) bytes.push_back(0);
-    tinygltf::BufferView view;
-    view.buffer = 0;
-    view.byteOffset = bytes.size();
-    view.byteLength = data.size() * sizeof(T);
-    view.target = target;
-    const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
-    bytes.insert(bytes.end(), raw, raw + view.byteLength);
-    model_.bufferViews.push_back(view);
-
-    tinygltf::Accessor acc;
-    acc.bufferView = static_cast<int>(model_.bufferViews.size()) - 1;
-    acc.componentType = componentType;
-    acc.type = type;
-    const auto size = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(componentType)));
-    acc.count = data.size() * sizeof(T) / size / static_cast<size_t>(tinygltf::GetNumComponentsInType(type));
-    model_.accessors.push_back(acc);
-    return static_cast<int>(model_.accessors.size()) - 1;
-  }
-
- private:
-  tinygltf::Model& model_;
-};
+using Writer = content_tools::GltfBufferWriter;
 
 /// The model: one node carrying the mesh and a skin whose single joint is that node.
 tinygltf::Model BuildModel(const Item& item) {
