@@ -4,6 +4,8 @@
 
 #include "engine/content/instantiate.h"
 #include "engine/content/scene_manager.h"
+#include "game/npc/i_targetable.h"
+#include "game/play/arrow_flying.h"
 #include "game/play/instantiate_prefab_on_destroy.h"
 #include "game/play/vexor_projectile_script.h"
 #include "tests/game/play/shot_fixture.h"
@@ -170,6 +172,42 @@ TEST_F(Projectiles, AnEffectSpawnsOnDestroyInPlayButNotWhenItsSceneUnloads) {
   Steps(1);
   world.DestroySceneObjects(world.activeScene());
   EXPECT_EQ(GameObject::Find("Spawned (Clone)"), nullptr);
+}
+
+struct Target : Behaviour, ITargetable {
+  GameObject* GetGameObject() override { return gameObject(); }
+  std::shared_ptr<EquipmentPassport> GetPassport() override { return nullptr; }
+  Routine GetHit(int, Vector3, float, bool) override { co_return; }
+};
+
+TEST_F(Projectiles, AnArrowFliesBackwardAlongItsOwnAxisNoseOnItsPathAndStopsWhereItIsEmbedded) {
+  GameObject* go = GameObject::Create("Arrow");
+  go->transform()->SetPositionAndRotation({0, 2, 0}, Quaternion::Euler(0, 90, 0));  // its back faces -x
+  auto* body = go->AddComponent<Rigidbody>();
+  body->SetIsKinematic(true);
+  auto* arrow = go->AddComponent<ArrowFlying>();
+  arrow->shootforce = 3000;  // one step's force: 3000 N x 0.02 s on 1 kg is 60 m/s
+  GameObject* aim = GameObject::Create("Aim");
+  Target* target = aim->AddComponent<Target>();
+  arrow->Shot(hub->gameObject(), aim);
+  EXPECT_TRUE(arrow->isFlying);
+  EXPECT_FALSE(body->isKinematic());
+  EXPECT_EQ(arrow->Target(), target);
+  Steps(10);
+  const Vector3 v = body->velocity();
+  EXPECT_LT(v.x, -50) << "launched along the arrow's own -z, world -x here";
+  EXPECT_LT(v.y, 0) << "gravity bends the path";
+  const float pitch = -std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)) * 57.29578f;
+  const Quaternion want = Quaternion::Euler(pitch, 90, 0);
+  EXPECT_LT(Quaternion::Angle(go->transform()->rotation(), want), 0.5f) << "the nose follows the flight path";
+  arrow->Embed();
+  const Vector3 at = go->transform()->position();
+  Steps(10);
+  EXPECT_LT((go->transform()->position() - at).magnitude(), 1e-4f);
+  EXPECT_FALSE(body->useGravity());
+
+  arrow->Shot(nullptr, GameObject::Create("Bare"));
+  EXPECT_EQ(arrow->Target(), nullptr) << "a target without a targetable component is none";
 }
 
 }  // namespace
