@@ -95,6 +95,9 @@ void NpcWatch::Look() {
     const Told was = found != told_.end() ? found->second : Told{};
     Told is = was;
     is.lost = LostParts(*npc);
+    const auto& held = npc->currentEquipment;
+    is.holds = held && held->equipmentType != game::EquipmentType::Hand ? ItemName(*held) : "";
+    if (!is.holds.empty() && is.holds != was.holds) Log::Info("sandbox: {} takes {} into its hand", name, is.holds);
     for (const std::string& part : is.lost)
       if (std::find(was.lost.begin(), was.lost.end(), part) == was.lost.end()) {
         Log::Info("sandbox: {} loses its {} at {:.2f} s", name, PartName(part), time);

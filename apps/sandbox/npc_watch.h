@@ -40,6 +40,8 @@ class NpcWatch {
     bool alert = false;
     int hitCount = 0;
     int ragdollState = 0;
+    /// What it holds, as the log names items (empty: its bare hand or nothing).
+    std::string holds;
     /// Names of the body parts already lost.
     std::vector<std::string> lost;
   };

@@ -4,6 +4,7 @@
 
 #include "engine/content/instantiate.h"
 #include "engine/content/scene_manager.h"
+#include "engine/physics/character_controller.h"
 #include "game/npc/i_targetable.h"
 #include "game/play/arrow_flying.h"
 #include "game/play/instantiate_prefab_on_destroy.h"
@@ -38,9 +39,11 @@ TEST_F(Projectiles, TheSweepStopsAtTheFirstColliderOnItsPathOffTheSurface) {
     float speed;  // metres a second; one 0.02 s step sweeps speed / 50
     std::vector<std::pair<float, float>> walls;  // centre z, thickness
     float impactZ;
+    float moverZ = -1;  // a character's movement capsule standing there; none when negative
   };
   const Case cases[] = {
       {"a wall within one step", 300, {{5, 1}}, 4.5f - 0.15f},
+      {"a wall behind a character's movement capsule", 300, {{5, 1}}, 4.5f - 0.15f, 3},
       {"a thin wall the shot would pass in one step", 600, {{3, 0.02f}}, 2.99f - 0.15f},
       {"the nearer of two walls in the same step", 400, {{5, 1}, {3, 1}}, 2.5f - 0.15f},
       {"a wall several steps away", 50, {{3, 1}}, 2.5f - 0.15f},
@@ -49,6 +52,11 @@ TEST_F(Projectiles, TheSweepStopsAtTheFirstColliderOnItsPathOffTheSurface) {
     SCOPED_TRACE(c.what);
     std::vector<GameObject*> walls;
     for (auto [z, thick] : c.walls) walls.push_back(Wall("Default", {0, 0, z}, {4, 4, thick}));
+    if (c.moverZ >= 0) {
+      walls.push_back(GameObject::Create("Mover"));
+      walls.back()->transform()->SetPosition({0, -1, c.moverZ});
+      walls.back()->AddComponent<CharacterController>();
+    }
     Ref<GameObject> shot(Shot(Vector3::zero, {0, 0, c.speed})->gameObject());
     RecordingRouter::calls = 0;
     for (int i = 0; i < 20 && shot.Get(); ++i) Steps(1);
