@@ -181,8 +181,10 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
       auto at = std::find(story.verbs.begin(), story.verbs.end(), verb);
       return at == story.verbs.end() ? -1 : static_cast<int>(at - story.verbs.begin());
     };
-    // One spawned before fight mode came on stands first; then each wanders before anything else.
-    auto moved = std::find_if(story.verbs.begin(), story.verbs.end(), [](const std::string& v) { return v != "stands"; });
+    // One spawned before fight mode came on stands first (and may take up an item landing at its feet);
+    // then each wanders before anything else.
+    auto moved = std::find_if(story.verbs.begin(), story.verbs.end(),
+                              [](const std::string& v) { return v != "stands" && v != "takes"; });
     ASSERT_NE(moved, story.verbs.end());
     EXPECT_EQ(*moved, "wanders") << "it wanders before anything else";
     ASSERT_GT(first("spots"), 0);
