@@ -8,6 +8,7 @@
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/npc/npc_controller.h"
+#include "game/npc/npc_controller_ui.h"
 #include "game/npc/npc_enemy.h"
 #include "game/npc/npc_ragdoll_dismember.h"
 #include "engine/kits/procedural_ragdoll/procedural_ragdoll.h"
@@ -146,6 +147,9 @@ void NpcWatch::Look() {
         (was.doing != Doing::Wanders || Vector3::Distance(was.wanderTo, is.wanderTo) > 0.05f))
       Log::Info("sandbox: {} wanders to ({:.1f}, {:.1f})", name, is.wanderTo.x, is.wanderTo.z);
     if (is.doing == Doing::Stands && was.doing != Doing::Stands) Log::Info("sandbox: {} stands", name);
+    const game::NPCControllerUI* ui = npc->npcControllerUi.Get();
+    is.panel = ui && ui->content && ui->content->activeSelf();
+    if (is.panel != was.panel) Log::Info("sandbox: {}'s panel {}", name, is.panel ? "opens" : "closes");
     if (const engine::ProceduralRagdoll* kit = npc->ragdollKit.Get()) {
       using engine::RagdollState;
       const RagdollState state = kit->state();

@@ -40,6 +40,7 @@ class NpcWatch {
     bool alert = false;
     int hitCount = 0;
     int ragdollState = 0;
+    bool panel = false;
     /// What it holds, as the log names items (empty: its bare hand or nothing).
     std::string holds;
     /// Names of the body parts already lost.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "apps/sandbox/hand_watch.h"
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
 #include "apps/sandbox/pointer_commands.h"
@@ -247,6 +248,7 @@ int RunGame(const RunnerOptions& options) {
   Log::Info("sandbox: playing {} ({} frames, seed {}, data in {})", sessionPath, frames, options.seed, dataDir);
   NpcWatch npcWatch;
   UiWatch uiWatch;
+  HandWatch handWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {
@@ -261,6 +263,7 @@ int RunGame(const RunnerOptions& options) {
     WorkerPool::Shared().WaitIdle();
     uiWatch.AfterFrame();
     npcWatch.Look();
+    handWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

@@ -74,6 +74,29 @@ std::string StoredRecord(const std::filesystem::path& dir) {
 
 std::string StoredRecord(const engine::test::TempDir& dir) { return StoredRecord(dir.Path()); }
 
+std::string ContentArgs(const engine::test::TempDir& data) {
+  return "--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() + " --language English";
+}
+
+/// The default session, played once for every test that reads what it showed, on a fresh data folder.
+struct DefaultSession {
+  engine::test::TempDir data;
+  RunResult run = Sandbox(ContentArgs(data));
+
+  static const DefaultSession& Get() {
+    static const DefaultSession once;
+    return once;
+  }
+  /// The lines of the output that match `pattern`, with their groups.
+  std::vector<std::smatch> Matches(const std::regex& pattern) const {
+    std::vector<std::smatch> out;
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), pattern); it != std::sregex_iterator(); ++it)
+      out.push_back(*it);
+    return out;
+  }
+  bool Shows(const std::string& text) const { return run.output.find(text) != std::string::npos; }
+};
+
 }  // namespace
 
 TEST(SandboxRunner, BootsTheGameAndASecondRunReadsTheRecordBack) {
@@ -119,16 +142,14 @@ TEST(SandboxRunner, BadInputGivesAClearMessageAndANonZeroExit) {
 }
 
 TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
-  engine::test::TempDir data;
-  std::string args = "--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
-                     " --language English";
+  const DefaultSession& session = DefaultSession::Get();
   auto pocketLines = [](const std::string& out) {
     std::vector<std::string> lines;
     for (size_t at = out.find("sandbox: pocket: "); at != std::string::npos; at = out.find("sandbox: pocket: ", at + 1))
       lines.push_back(out.substr(at, out.find('\n', at) - at));
     return lines;
   };
-  RunResult first = Sandbox(args);
+  const RunResult& first = session.run;
   ASSERT_EQ(first.code, 0) << first.output;
   auto before = pocketLines(first.output);
   ASSERT_EQ(before.size(), 2u) << first.output;
@@ -137,7 +158,8 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
   EXPECT_NE(before[1].find("SM_Wep_Revolver_01"), std::string::npos) << before[1];
   EXPECT_EQ(before[1].find("Axe_Large_01"), std::string::npos) << "the axe stays in the level";
 
-  RunResult second = Sandbox(args);
+  // The pocket is shown at frame 80; the rest of the session need not be played again.
+  RunResult second = Sandbox(ContentArgs(session.data) + " --frames 100");
   ASSERT_EQ(second.code, 0) << second.output;
   auto after = pocketLines(second.output);
   ASSERT_FALSE(after.empty()) << second.output;
@@ -145,9 +167,7 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
 }
 
 TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath) {
-  engine::test::TempDir data;
-  RunResult r = Sandbox("--content " + std::string(SANDBOX_CONTENT_DIR) + " --data-dir " + data.Path().string() +
-                        " --language English");
+  const RunResult& r = DefaultSession::Get().run;
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
@@ -158,7 +178,7 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
   const std::set<std::string> enemies = {"ZombieOstrelle", "MutantGuy", "Big_Ork"};
   struct Story {
     std::vector<std::string> verbs;
-    std::set<std::string> foes;  // kinds it spotted, chased or struck
+    std::string firstFoe;  // the kind it spotted first
   };
   std::map<std::string, Story> stories;
   std::istringstream lines(r.output);
@@ -169,10 +189,11 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
     if (tag != "sandbox:" || (!humans.count(kind) && !enemies.count(kind))) continue;
     Story& story = stories[kind + " " + id];
     story.verbs.push_back(verb);
-    if (verb == "spots" || verb == "chases" || verb == "strikes") story.foes.insert(foe);
+    if (verb == "spots" && story.firstFoe.empty()) story.firstFoe = foe;
   }
-  // The six placed for the fight, and the one spawned from the inventory's first card.
-  ASSERT_EQ(stories.size(), 7u) << r.output;
+  // The six placed for the fight, and the one spawned from the inventory's first card; those spawned
+  // once fight mode is off again never spot anyone.
+  int fighters = 0;
   std::set<bool> strikingSides;  // true: a human
   for (const auto& [npc, story] : stories) {
     SCOPED_TRACE(npc);
@@ -181,6 +202,8 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
       auto at = std::find(story.verbs.begin(), story.verbs.end(), verb);
       return at == story.verbs.end() ? -1 : static_cast<int>(at - story.verbs.begin());
     };
+    if (first("spots") < 0) continue;
+    ++fighters;
     // One spawned before fight mode came on stands first (and may take up an item landing at its feet);
     // then each wanders before anything else.
     auto moved = std::find_if(story.verbs.begin(), story.verbs.end(),
@@ -190,8 +213,10 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
     ASSERT_GT(first("spots"), 0);
     EXPECT_EQ(first("chases"), first("spots") + 1) << "it runs at what it spotted";
     if (first("strikes") > first("chases")) strikingSides.insert(human);
-    for (const std::string& foe : story.foes) EXPECT_EQ(enemies.count(foe) != 0, human) << "its foe " << foe;
+    // Once no foe is left, the winners turn on each other; the first one spotted is of the other side.
+    EXPECT_EQ(enemies.count(story.firstFoe) != 0, human) << "its first foe " << story.firstFoe;
   }
+  EXPECT_EQ(fighters, 7) << r.output;
   EXPECT_EQ(strikingSides.size(), 2u) << "both sides strike";
 
   // Some die: the death effect comes 2.5 s into the death and the body goes 10 s after that.
@@ -228,24 +253,6 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
   EXPECT_GT(completed, 0) << "no death completed";
   EXPECT_NE(r.output.find(" hit for "), std::string::npos) << "health falls";
 
-  // Blows cut limbs off; each falls apart from its body, the struck NPC drops as a ragdoll and gets up
-  // again while it can, and some die of the limbs they lost.
-  const std::regex loses(R"(sandbox: (\S+ \S+) loses its ([a-z ]+) at ([0-9.]+) s)");
-  const std::regex apart(R"(sandbox: the ([a-z ]+) of (\S+ \S+) lies apart at \(([0-9.-]+), ([0-9.-]+), ([0-9.-]+)\), ([0-9.]+) m)");
-  int cuts = 0, fallen = 0;
-  std::istringstream fifth(r.output);
-  for (std::string line; std::getline(fifth, line);) {
-    if (std::regex_search(line, m, loses)) ++cuts;
-    if (std::regex_search(line, m, apart)) {
-      ++fallen;
-      EXPECT_LT(std::stof(m[4]), 0.5f) << "a cut-off part lies on the ground: " << line;
-    }
-  }
-  EXPECT_GT(cuts, 2);
-  EXPECT_GT(fallen, 2);
-  EXPECT_NE(r.output.find(" falls as a ragdoll at "), std::string::npos);
-  EXPECT_NE(r.output.find(" gets up at "), std::string::npos);
-  EXPECT_NE(r.output.find(" dies of its lost limbs at "), std::string::npos);
 
   // The inventory opens and closes, and what its cards spawn lands 0.2 above the ground.
   EXPECT_NE(r.output.find("sandbox: view Inventory opened"), std::string::npos);
@@ -261,6 +268,50 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
       EXPECT_EQ(m[2], "0.20") << line;
     }
   EXPECT_EQ(cardLandings, 3);
+}
+
+TEST(SandboxRunner, TheDefaultSessionCutsLimbsOffAndTheyFallApart) {
+  const DefaultSession& session = DefaultSession::Get();
+  // Blows cut limbs off; each falls apart from its body, the struck NPC drops as a ragdoll and gets up
+  // again while it can, and some die of the limbs they lost.
+  const auto cuts = session.Matches(std::regex(R"(sandbox: (\S+ \S+) loses its ([a-z ]+) at ([0-9.]+) s)"));
+  const auto apart = session.Matches(
+      std::regex(R"(sandbox: the ([a-z ]+) of (\S+ \S+) lies apart at \(([0-9.-]+), ([0-9.-]+), ([0-9.-]+)\), ([0-9.]+) m)"));
+  EXPECT_GT(cuts.size(), 2u);
+  EXPECT_GT(apart.size(), 2u);
+  for (const std::smatch& m : apart) EXPECT_LT(std::stof(m[4]), 0.5f) << "a cut-off part lies on the ground: " << m[0];
+  EXPECT_TRUE(session.Shows(" falls as a ragdoll at "));
+  EXPECT_TRUE(session.Shows(" gets up at "));
+  EXPECT_TRUE(session.Shows(" dies of its lost limbs at "));
+}
+
+TEST(SandboxRunner, TheDefaultSessionArmsDragsAndSteersNpcs) {
+  const DefaultSession& session = DefaultSession::Get();
+  // Four fighters take up the weapon laid where they appear: a sword, a fire arm, a staff and a bow.
+  for (const char* weapon : {"Sword_Small_06", "SM_Wep_AssaultRifle_01", "MagicRed", "BowTree"})
+    EXPECT_TRUE(session.Shows(std::string(" takes ") + weapon + " ")) << weapon;
+  // An NPC is dragged by its arm, let go in the air, falls and gets up.
+  const auto dragged = session.Matches(std::regex(R"(sandbox: the finger drags (VosselYellow \S+) by its (\S+))"));
+  ASSERT_EQ(dragged.size(), 1u) << session.run.output;
+  EXPECT_NE(dragged[0][2].str().find("Arm"), std::string::npos) << dragged[0][0];
+  const std::string npc = dragged[0][1];
+  const auto letGo = session.Matches(std::regex("sandbox: the finger lets go of " + npc + R"( at \(([0-9.-]+), ([0-9.-]+), ([0-9.-]+)\))"));
+  ASSERT_EQ(letGo.size(), 1u);
+  EXPECT_GT(std::stof(letGo[0][2]), 1.0f) << "it hangs from the finger above the ground";
+  const size_t released = session.run.output.find(letGo[0][0]);
+  EXPECT_NE(session.run.output.find("sandbox: " + npc + " gets up at ", released), std::string::npos);
+  // A sword carried onto it goes into its hand.
+  EXPECT_TRUE(session.Shows("sandbox: the finger carries Sword_Medium_09 "));
+  EXPECT_FALSE(session.Matches(std::regex("sandbox: the finger drops Sword_Medium_09 \\S+ on " + npc)).empty());
+  EXPECT_FALSE(session.Matches(std::regex("sandbox: " + npc + " takes Sword_Medium_09 \\S+ into its hand")).empty());
+  // A tap opens its panel; its play button hands it to the player, who walks it forward with the stick
+  // until choosing a building part gives it back.
+  EXPECT_TRUE(session.Shows("sandbox: " + npc + "'s panel opens"));
+  EXPECT_TRUE(session.Shows("sandbox: the player steers " + npc + " from "));
+  const auto given = session.Matches(
+      std::regex("sandbox: the player lets go of " + npc + R"( at \(([0-9.-]+), ([0-9.-]+)\), ([0-9.]+) m from where it was taken)"));
+  ASSERT_EQ(given.size(), 1u) << session.run.output;
+  EXPECT_GT(std::stof(given[0][3]), 2.0f) << "the stick walked it";
 }
 
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {

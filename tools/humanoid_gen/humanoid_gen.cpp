@@ -815,9 +815,11 @@ Json BloodNode(double height) {
 Json HealthBarNode(double height) {
   Json fill = Json::object();
   fill["name"] = "Fill";
+  fill["layer"] = "UI";
   fill["components"] = Json::array({UiBox(96, 8), Json::object({{"type", "Image"}, {"fields", Json::object({{"color", Colour(0.85, 0.1, 0.1)}, {"raycastTarget", false}})}})});
   Json slider = Json::object();
   slider["name"] = "Slider";
+  slider["layer"] = "UI";
   slider["components"] = Json::array(
       {UiBox(96, 8), Json::object({{"type", "Slider"},
                                    {"fields", Json::object({{"interactable", false}, {"value", 1},
@@ -825,11 +827,13 @@ Json HealthBarNode(double height) {
   slider["children"] = Json::array({fill});
   Json ui = Json::object();
   ui["name"] = "UI";
+  ui["layer"] = "UI";
   ui["active"] = false;
   ui["components"] = Json::array({UiBox(100, 12), Json::object({{"type", "Image"}, {"fields", Json::object({{"color", Colour(0.1, 0.1, 0.1, 0.8)}, {"raycastTarget", false}})}})});
   ui["children"] = Json::array({slider});
   Json bar = Json::object();
   bar["name"] = "HealthBar";
+  bar["layer"] = "UI";
   bar["transform"] = Json::object({{"position", Vec({0, height + 0.3, 0})}, {"scale", Vec({0.01, 0.01, 0.01})}});
   bar["components"] = Json::array(
       {Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}}),
@@ -848,6 +852,7 @@ Json PanelNode(double height) {
     Json call = Json::object({{"target", PathRef("Panel")}, {"component", "NPCControllerUI"}, {"method", commands[i]}});
     Json button = Json::object();
     button["name"] = commands[i];
+    button["layer"] = "UI";
     button["components"] = Json::array(
         {UiBox(90, 24, 0, 56 - 28 * i),
          Json::object({{"type", "Image"}, {"fields", Json::object({{"color", Colour(0.2, 0.45, 0.8, 0.9)}})}}),
@@ -857,10 +862,12 @@ Json PanelNode(double height) {
   Json content = Json::object();
   content["name"] = "Content";
   content["active"] = false;
+  content["layer"] = "UI";
   content["components"] = Json::array({UiBox(100, 140)});
   content["children"] = buttons;
   Json panel = Json::object();
   panel["name"] = "Panel";
+  panel["layer"] = "UI";
   panel["transform"] = Json::object({{"position", Vec({0.9, height * 0.6, 0})}, {"scale", Vec({0.01, 0.01, 0.01})}});
   panel["components"] = Json::array(
       {Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}}),
