@@ -5,6 +5,7 @@
 #include "game/play/level2.h"
 #include "game/play/bow_shooting.h"
 #include "game/play/explosion_toss.h"
+#include "game/play/explosive.h"
 #include "game/play/fire_arms.h"
 #include "game/play/get_point.h"
 #include "game/play/hand.h"
@@ -34,6 +35,7 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<Hazmat>("Hazmat");
   TypeRegistry::Register<VexorProjectileScript>("VexorProjectileScript");
   TypeRegistry::Register<ExplosionToss>("ExplosionToss");
+  TypeRegistry::Register<Explosive>("Explosive");
   TypeRegistry::Register<InstantiatePrefabOnDestroy>("InstantiatePrefabOnDestroy");
   TypeRegistry::Register<GetPoint>("GetPoint");
   TypeRegistry::Register<PlayerController>("PlayerController");

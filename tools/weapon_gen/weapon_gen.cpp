@@ -361,7 +361,9 @@ Item Rifle(const RifleDef& d) {
 }
 
 // Explosives -------------------------------------------------------------------------------------------------
-/// The bomb's own parts: a red light that pulses during the fuse and a trigger sphere for the blast.
+/// The bomb's own parts: a red light that pulses during the fuse, a trigger sphere for the blast (on the
+/// bomb's body, so its callbacks reach the bomb's component), the blast effect, the audio source and the
+/// `Explosive` that ties them together.
 std::function<void(Json&)> BombParts(double radius) {
   return [radius](Json& root) {
     Json light = Json::object();
@@ -374,8 +376,28 @@ std::function<void(Json&)> BombParts(double radius) {
     blast["layer"] = "Ignore Raycast";
     blast["components"] = Json::array(
         {Json::object({{"type", "SphereCollider"}, {"fields", Json::object({{"isTrigger", true}, {"radius", Dec(radius)}})}})});
+    // A burst of fire and smoke, in world space so it stays where the bomb was once detached.
+    Json main = Json::object({{"duration", 1}, {"loop", false}, {"startLifetime", 1.2}, {"startSpeed", Dec(radius * 1.5)},
+                              {"startSize", 0.6}, {"startColor", Json::array({1, 0.55, 0.15, 1})},
+                              {"gravityModifier", -0.2}, {"maxParticles", 200}, {"simulationSpace", 1},
+                              {"playOnAwake", false}});
+    Json ps = Json::object({{"main", main},
+                            {"emission", Json::object({{"rateOverTime", 0},
+                                                       {"bursts", Json::array({Json::object({{"time", 0}, {"count", 120}})})}})},
+                            {"shape", Json::object({{"shapeType", 0}, {"radius", 0.2}})}});
+    Json effect = Json::object();
+    effect["name"] = "BlastEffect";
+    effect["components"] = Json::array({Json::object({{"type", "ParticleSystem"}, {"fields", ps}})});
     root["children"].push_back(light);
     root["children"].push_back(blast);
+    root["children"].push_back(effect);
+    root["components"].push_back(Json::object({{"type", "AudioSource"}}));
+    Json f = Json::object();
+    f["effect"] = Json::object({{"path", "BlastEffect"}});
+    f["redFlash"] = Json::object({{"path", "RedFlash"}});
+    f["rigidbody"] = Json::object({{"path", ""}});
+    f["sounds"] = Json::array({"@Sounds/Beep", "@Sounds/Explosion"});
+    root["components"].push_back(Json::object({{"type", "Explosive"}, {"fields", f}}));
   };
 }
 
