@@ -385,7 +385,8 @@ void NPCController::AttackTarget(Transform* enemy) {
 }
 
 bool NPCController::SetCurrentEquipment(PassportPtr item) {
-  if (!item || item == pass) return false;
+  // The item already held is not taken again (that would destroy it).
+  if (!item || item == pass || item == currentEquipment) return false;
   auto cat = std::find(equipParentCategory.begin(), equipParentCategory.end(), item->equipmentCategory);
   if (cat == equipParentCategory.end()) return false;
   if (currentEquipment) {
@@ -487,7 +488,7 @@ void NPCController::OnTriggerEnter(engine::Collider* other) {
     const bool taken = SetCurrentEquipment(eq->equipment);
     if (taken)
       if (GameManager* hub = GameManager::Instance.Get())
-        if (DragRagDoll* drag = hub->DragRagDoll.Get()) drag->StopDragging();
+        if (DragRagDoll* drag = hub->DragRagDoll.Get()) drag->currentDraggingState = DragRagDoll::DraggingState::None;
     if (ITool* tool = go->GetComponent<ITool>())
       for (const engine::Ref<GameObject>& effect : tool->GetSpawnEffects())
         if (GameObject* e = effect.Get()) engine::Object::Destroy(e);

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/npc/drag_rag_doll.h"
+#include "game/npc/dragging_attach_point.h"
 #include "game/npc/fall_damage.h"
 #include "game/npc/joint_dismember_physics.h"
 #include "game/npc/health_bar.h"
@@ -20,6 +21,7 @@ namespace game {
 void RegisterNpcTypes() {
   using engine::TypeRegistry;
   TypeRegistry::Register<DragRagDoll>("DragRagDoll");
+  TypeRegistry::Register<DraggingAttachPoint>("DraggingAttachPoint");
   TypeRegistry::Register<FallDamage>("FallDamage");
   TypeRegistry::Register<HealthBar>("HealthBar");
   TypeRegistry::Register<JointDismemberPhysics>("JointDismemberPhysics");

@@ -24,12 +24,6 @@ using engine::Vector3;
 
 using NpcController = NpcLevel;
 
-int Calls(const std::string& prefix) {
-  auto calls = NotBuiltCalls();
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                        [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-}
-
 TEST_F(NpcController, SpawningGivesAnInitialisedNpcHoldingItsHand) {
   NPCController* npc = SpawnNpc(EquipmentType::BikerQuibbet, 0, 0);
   ASSERT_NE(npc, nullptr);
@@ -340,21 +334,22 @@ TEST_F(NpcController, SetCurrentEquipmentRefusesWhatItCannotHoldAndMountsTheRest
 
 // Walking into a free item picks it up; only a pick-up that worked lets go of a drag.
 TEST_F(NpcController, TouchingAnItemPicksItUpAndEndsTheDragOnlyThen) {
-  hub->DragRagDoll = GameObject::Create("Drag")->AddComponent<DragRagDoll>();
+  DragRagDoll* drag = GameObject::Create("Drag")->AddComponent<DragRagDoll>();
+  hub->DragRagDoll = drag;
+  drag->currentDraggingState = DragRagDoll::DraggingState::DraggingObject;
   NPCController* npc = SpawnNpc(EquipmentType::BikerQuibbet, 0, 0);
   Ptr other = FreeItem(EquipmentType::ZombieOstrelle);
   auto* otherCollider = other->gO->GetComponentInChildren<engine::Collider>();
   ASSERT_NE(otherCollider, nullptr);
-  ClearNotBuiltCalls();
   npc->OnTriggerEnter(otherCollider);
   EXPECT_EQ(npc->currentEquipment->equipmentType, EquipmentType::Hand);
-  EXPECT_EQ(Calls("DragRagDoll::StopDragging"), 0);
+  EXPECT_EQ(drag->currentDraggingState, DragRagDoll::DraggingState::DraggingObject);
 
   Ptr axe = FreeItem(EquipmentType::Axe_Large_01);
   auto* axeCollider = axe->gO->AddComponent<engine::BoxCollider>();
   npc->OnTriggerEnter(axeCollider);
   EXPECT_EQ(npc->currentEquipment, axe);
-  EXPECT_EQ(Calls("DragRagDoll::StopDragging"), 1);
+  EXPECT_EQ(drag->currentDraggingState, DragRagDoll::DraggingState::None);
 }
 
 // Ending control reaches every NPC once; only the one that was steered gives back its body and agent.
