@@ -8,6 +8,8 @@
 #include "game/play/explosive.h"
 #include "game/play/fire_arms.h"
 #include "game/play/get_point.h"
+#include "game/play/guillotine_ui.h"
+#include "game/play/guliotine.h"
 #include "game/play/hand.h"
 #include "game/play/hazmat.h"
 #include "game/play/instantiate_prefab_on_destroy.h"
@@ -36,6 +38,8 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<VexorProjectileScript>("VexorProjectileScript");
   TypeRegistry::Register<ExplosionToss>("ExplosionToss");
   TypeRegistry::Register<Explosive>("Explosive");
+  TypeRegistry::Register<Guliotine>("Guliotine");
+  TypeRegistry::Register<GuillotineUI>("GuillotineUI");
   TypeRegistry::Register<InstantiatePrefabOnDestroy>("InstantiatePrefabOnDestroy");
   TypeRegistry::Register<GetPoint>("GetPoint");
   TypeRegistry::Register<PlayerController>("PlayerController");
