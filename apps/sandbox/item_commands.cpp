@@ -1,5 +1,6 @@
 #include "apps/sandbox/item_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -12,7 +13,9 @@ using engine::Log;
 
 namespace {
 
-constexpr std::array<const char*, 4> kActions = {"spawn", "toPocket", "show", "fight"};
+constexpr std::array<const char*, 7> kActions = {"spawn", "toPocket", "show", "fight", "drag", "tap", "tapButton"};
+constexpr std::array<const char*, 4> kPointerNames = {"part", "onto", "ontoPart", "button"};
+constexpr long long kMaxPointerFrames = 3600;
 constexpr long long kMaxFrame = 1'000'000'000;
 // Bounds of a spawn place: far beyond any level, and one turn either way.
 constexpr double kMaxCoordinate = 100'000;
@@ -25,22 +28,22 @@ std::string Quoted(std::string_view text) {
   return fmt::format("'{}...' ({} bytes)", text.substr(0, kMaxQuoted), text.size());
 }
 
-// Reads a spawn's "at": [x, z] or [x, z, yawDegrees].
-bool ReadPlace(const Json& value, SpawnPlace& at, std::string& why) {
+// Reads a spawn's "at": [x, z] or [x, z, yawDegrees] (or a drag's "to").
+bool ReadPlace(const Json& value, SpawnPlace& at, std::string& why, const char* key = "at") {
   if (!value.is_array() || value.size() < 2 || value.size() > 3) {
-    why = "'at' must be [x, z] or [x, z, yawDegrees]";
+    why = fmt::format("'{}' must be [x, z] or [x, z, yawDegrees]", key);
     return false;
   }
   double v[3] = {0, 0, 0};
   for (size_t i = 0; i < value.size(); ++i) {
     if (!value[i].is_number()) {
-      why = "'at' must be [x, z] or [x, z, yawDegrees]";
+      why = fmt::format("'{}' must be [x, z] or [x, z, yawDegrees]", key);
       return false;
     }
     v[i] = value[i].get<double>();
     const double limit = i < 2 ? kMaxCoordinate : kMaxYaw;
     if (!std::isfinite(v[i]) || std::abs(v[i]) > limit) {
-      why = fmt::format("'at' is out of range: {}", value[i].dump());
+      why = fmt::format("'{}' is out of range: {}", key, value[i].dump());
       return false;
     }
   }
@@ -72,10 +75,28 @@ bool ReadCommand(const Json& entry, ItemCommand& cmd, std::string& why) {
       hasFrame = true;
       continue;
     }
-    if (key == "at") {
+    if (key == "at" || key == "to") {
       SpawnPlace at;
-      if (!ReadPlace(value, at, why)) return false;
-      cmd.at = at;
+      if (!ReadPlace(value, at, why, key == "at" ? "at" : "to")) return false;
+      (key == "at" ? cmd.at : cmd.to) = at;
+      continue;
+    }
+    if (key == "hold" || key == "steps") {
+      const long long low = key == "hold" ? 0 : 1;
+      if (!value.is_number_integer() || value.get<long long>() < low || value.get<long long>() > kMaxPointerFrames) {
+        why = fmt::format("'{}' must be a whole number from {} to {}", key, low, kMaxPointerFrames);
+        return false;
+      }
+      (key == "hold" ? cmd.hold : cmd.steps) = static_cast<int>(value.get<long long>());
+      continue;
+    }
+    if (std::find(kPointerNames.begin(), kPointerNames.end(), key) != kPointerNames.end()) {
+      if (!value.is_string() || value.get<std::string>().empty()) {
+        why = fmt::format("'{}' must be a name", key);
+        return false;
+      }
+      std::string& field = key == "part" ? cmd.part : key == "onto" ? cmd.onto : key == "ontoPart" ? cmd.ontoPart : cmd.button;
+      field = value.get<std::string>();
       continue;
     }
     bool isAction = false;
@@ -100,7 +121,26 @@ bool ReadCommand(const Json& entry, ItemCommand& cmd, std::string& why) {
     return false;
   }
   if (cmd.action.empty()) {
-    why = "needs one of 'spawn', 'toPocket', 'show' or 'fight'";
+    why = "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap' or 'tapButton'";
+    return false;
+  }
+  const bool pointer = cmd.action == "drag" || cmd.action == "tap" || cmd.action == "tapButton";
+  if (!pointer && (!cmd.part.empty() || cmd.to || !cmd.onto.empty() || !cmd.ontoPart.empty() || !cmd.button.empty() ||
+                   entry.contains("hold") || entry.contains("steps"))) {
+    why = fmt::format("'{}' takes no pointer fields", cmd.action);
+    return false;
+  }
+  if (cmd.action == "drag" && (cmd.to.has_value() == !cmd.onto.empty())) {
+    why = "'drag' needs one of 'to' or 'onto'";
+    return false;
+  }
+  if (cmd.action != "drag" && (cmd.to || !cmd.onto.empty() || !cmd.ontoPart.empty() || entry.contains("steps") ||
+                               entry.contains("hold"))) {
+    why = fmt::format("'{}' does not drag", cmd.action);
+    return false;
+  }
+  if ((cmd.action == "tapButton") == cmd.button.empty()) {
+    why = cmd.button.empty() ? "'tapButton' needs 'button'" : "'button' goes with 'tapButton'";
     return false;
   }
   if (cmd.action == "fight" && cmd.type != "on" && cmd.type != "off") {

@@ -17,13 +17,26 @@ struct SpawnPlace {
 };
 
 /// One scripted command of a session: at `frame`, `action` on `type` — "spawn", "toPocket" or "show"
-/// an item type or container, or "fight" with "on" or "off".
+/// an item type or container, or "fight" with "on" or "off" — or a finger on the screen over the newest
+/// live item of `type`: "drag" it (by `part`) to a ground point `to` or onto another item `onto`,
+/// "tap" it, or "tapButton" the interface object at the path `button` under it.
 struct ItemCommand {
   int frame = 0;
   std::string action;
   std::string type;
   /// A spawn's place; none leaves the item where its template puts it.
   std::optional<SpawnPlace> at;
+  /// The named child pressed (a bone of an NPC); empty: the object itself.
+  std::string part;
+  /// Where a drag ends: a ground point (x, z), or over another item's `ontoPart`.
+  std::optional<SpawnPlace> to;
+  std::string onto;
+  std::string ontoPart;
+  /// Path of the interface object a "tapButton" presses.
+  std::string button;
+  /// Frames a drag's finger is held still before it moves, and the frames it moves.
+  int hold = 30;
+  int steps = 40;
 };
 
 /// Reads a session's "commands" list (null: none). Each bad entry is logged with its index and

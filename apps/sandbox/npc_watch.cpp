@@ -1,11 +1,16 @@
 #include "apps/sandbox/npc_watch.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/core.h"
 #include "game/equipment/env_object_manager.h"
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/npc/npc_controller.h"
 #include "game/npc/npc_enemy.h"
+#include "game/npc/npc_ragdoll_dismember.h"
+#include "engine/kits/procedural_ragdoll/procedural_ragdoll.h"
 
 namespace sandbox {
 
@@ -27,6 +32,25 @@ std::string TargetName(Transform* t) {
   engine::GameObject* go = t->gameObject();
   if (auto* eq = go->GetComponentInParent<game::Equipment>(); eq && eq->equipment) return ItemName(*eq->equipment);
   return go->name();
+}
+
+// "LeftLowerArm" as a player says it: "left lower arm".
+std::string PartName(const std::string& bone) {
+  std::string out;
+  for (char c : bone) {
+    if (std::isupper(static_cast<unsigned char>(c)) && !out.empty()) out += ' ';
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+// Names of the parts an NPC has lost, in its own order.
+std::vector<std::string> LostParts(const game::NPCController& npc) {
+  std::vector<std::string> out;
+  if (const game::NPCRagdollDismember* parts = npc.npcRagdollDismember.Get(); parts && parts->isInit)
+    for (const auto& e : parts->humanBodyBones)
+      if (!e.doHave && e.bone) out.push_back(e.bone->gameObject()->name());
+  return out;
 }
 
 }  // namespace
@@ -67,19 +91,33 @@ void NpcWatch::Look() {
     if (!npc->pass) continue;
     const std::string& id = npc->pass->eqSer.id;
     const std::string name = ItemName(*npc->pass);
+    const auto found = told_.find(id);
+    const Told was = found != told_.end() ? found->second : Told{};
+    Told is = was;
+    is.lost = LostParts(*npc);
+    const auto& held = npc->currentEquipment;
+    is.holds = held && held->equipmentType != game::EquipmentType::Hand ? ItemName(*held) : "";
+    if (!is.holds.empty() && is.holds != was.holds) Log::Info("sandbox: {} takes {} into its hand", name, is.holds);
+    for (const std::string& part : is.lost)
+      if (std::find(was.lost.begin(), was.lost.end(), part) == was.lost.end()) {
+        Log::Info("sandbox: {} loses its {} at {:.2f} s", name, PartName(part), time);
+        for (const auto& e : npc->npcRagdollDismember->humanBodyBones)
+          if (e.bone && e.bone->gameObject()->name() == part)
+            pieces_.push_back({name, PartName(part), e.bone, npc->transform(), time});
+      }
     if (npc->pass->eqSer.isDead) {
       auto d = dead_.find(id);
       if (d == dead_.end()) {
-        Log::Info("sandbox: {} dies at {:.2f} s", name, time);
+        const game::NPCRagdollDismember* parts = npc->npcRagdollDismember.Get();
+        const bool limbs = npc->pass->eqSer.healthAmount > 0 && parts && parts->isInit && !parts->CanGetUp();
+        Log::Info("sandbox: {} dies {} at {:.2f} s", name, limbs ? "of its lost limbs" : "of its wounds", time);
         stillDead[id] = {name, time};
       } else {
         stillDead[id] = d->second;
       }
+      now[id] = is;
       continue;
     }
-    auto found = told_.find(npc->pass->eqSer.id);
-    Told was = found != told_.end() ? found->second : Told{};
-    Told is = was;
 
     const game::NPCEnemy* brain = npc->npcEnemy.Get();
     Transform* target = npc->targetToAttack.Get();
@@ -108,11 +146,31 @@ void NpcWatch::Look() {
         (was.doing != Doing::Wanders || Vector3::Distance(was.wanderTo, is.wanderTo) > 0.05f))
       Log::Info("sandbox: {} wanders to ({:.1f}, {:.1f})", name, is.wanderTo.x, is.wanderTo.z);
     if (is.doing == Doing::Stands && was.doing != Doing::Stands) Log::Info("sandbox: {} stands", name);
+    if (const engine::ProceduralRagdoll* kit = npc->ragdollKit.Get()) {
+      using engine::RagdollState;
+      const RagdollState state = kit->state();
+      is.ragdollState = static_cast<int>(state);
+      if (is.ragdollState != was.ragdollState) {
+        if (state == RagdollState::FreeFall) Log::Info("sandbox: {} falls as a ragdoll at {:.2f} s", name, time);
+        if (state == RagdollState::GettingUp) Log::Info("sandbox: {} gets up at {:.2f} s", name, time);
+      }
+    }
     now[id] = is;
   }
   for (const auto& [id, death] : dead_)
     if (!stillDead.count(id))
       Log::Info("sandbox: {} is removed at {:.2f} s, {:.2f} s after its death", death.name, time, time - death.at);
+  // A cut-off part is told where it lies a second and a half after the cut.
+  std::erase_if(pieces_, [time](const Piece& p) {
+    if (time - p.at < 1.5f) return false;
+    Transform* bone = p.bone.Get();
+    if (!bone) return true;
+    const Vector3 at = bone->position();
+    const Transform* body = p.body.Get();
+    Log::Info("sandbox: the {} of {} lies apart at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m from the body", p.part, p.owner,
+              at.x, at.y, at.z, body ? Vector3::Distance(at, body->position()) : 0.0f);
+    return true;
+  });
   told_ = std::move(now);
   dead_ = std::move(stillDead);
 }

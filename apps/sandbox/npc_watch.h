@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "engine/math/vector.h"
 
 namespace game {
@@ -16,7 +18,8 @@ namespace sandbox {
 std::vector<game::NPCController*> LiveNpcs();
 
 /// Tells what each live NPC does as a player would read it, one line per change: where it wanders,
-/// that it stands, whom it spots, chases and strikes, and when it gives up. Quiet while nothing changes.
+/// that it stands, whom it spots, chases and strikes, when it gives up, which parts it loses and where
+/// they fall, when it falls as a ragdoll and gets up, and what it dies of. Quiet while nothing changes.
 class NpcWatch {
  public:
   NpcWatch();
@@ -36,6 +39,19 @@ class NpcWatch {
     std::string chased;
     bool alert = false;
     int hitCount = 0;
+    int ragdollState = 0;
+    /// What it holds, as the log names items (empty: its bare hand or nothing).
+    std::string holds;
+    /// Names of the body parts already lost.
+    std::vector<std::string> lost;
+  };
+  /// A cut-off part followed until it has fallen.
+  struct Piece {
+    std::string owner;
+    std::string part;
+    engine::Ref<engine::Transform> bone;
+    engine::Ref<engine::Transform> body;
+    float at = 0;
   };
   /// A death being watched until the body is removed.
   struct Death {
@@ -48,6 +64,7 @@ class NpcWatch {
   std::map<std::string, Told> told_;
   /// By item id, from the moment of death until the body is gone.
   std::map<std::string, Death> dead_;
+  std::vector<Piece> pieces_;
   int deathToken_ = 0;
 };
 

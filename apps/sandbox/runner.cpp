@@ -5,6 +5,7 @@
 
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
+#include "apps/sandbox/pointer_commands.h"
 #include "apps/sandbox/ui_watch.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
@@ -248,8 +249,13 @@ int RunGame(const RunnerOptions& options) {
   UiWatch uiWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
-    for (const ItemCommand& cmd : commands)
-      if (cmd.frame == played) RunItemCommand(cmd);
+    for (const ItemCommand& cmd : commands) {
+      if (cmd.frame != played) continue;
+      if (cmd.action == "drag" || cmd.action == "tap" || cmd.action == "tapButton")
+        RunPointerCommand(cmd, *session, played);
+      else
+        RunItemCommand(cmd);
+    }
     world.RunFrame(options.frameTime);
     // Work handed to worker threads lands on the next frame, every run alike.
     WorkerPool::Shared().WaitIdle();

@@ -143,19 +143,7 @@ void ReadEvent(const Json& item, ScriptedInput& into) {
     const int hold = static_cast<int>(r.Int("hold", 0, kMaxDragFrames).value_or(0));
     const int steps = static_cast<int>(r.Int("frames", 1, kMaxDragFrames).value_or(10));
     r.CheckNoOthers();
-    const Vector2 to(*toX, *toY);
-    into.Add(frame, e);
-    InputEvent move = e;
-    move.type = InputEventType::TouchMove;
-    for (int i = 1; i <= steps; ++i) {
-      move.position = Vector2::Lerp(e.position, to, static_cast<float>(i) / static_cast<float>(steps));
-      into.Add(frame + hold + i, move);
-    }
-    InputEvent up = move;
-    up.type = InputEventType::TouchEnd;
-    up.position = to;
-    up.hasPosition = true;
-    into.Add(frame + hold + steps + 1, up);
+    into.AddDrag(frame, e.fingerId, e.position, Vector2(*toX, *toY), hold, steps);
     return;
   }
   switch (kind->shape) {
@@ -233,6 +221,35 @@ void ScriptedInput::Add(int frame, const InputEvent& event) {
   auto pos = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), frame,
                               [](int f, const Timed& t) { return f < t.frame; });
   events_.insert(pos, Timed{frame, event});
+}
+
+void ScriptedInput::AddDrag(int frame, int finger, Vector2 from, Vector2 to, int hold, int steps) {
+  steps = std::max(steps, 1);
+  InputEvent down;
+  down.type = InputEventType::TouchBegin;
+  down.fingerId = finger;
+  down.position = from;
+  Add(frame, down);
+  InputEvent move = down;
+  move.type = InputEventType::TouchMove;
+  for (int i = 1; i <= steps; ++i) {
+    move.position = Vector2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps));
+    Add(frame + hold + i, move);
+  }
+  InputEvent up = move;
+  up.type = InputEventType::TouchEnd;
+  up.position = to;
+  Add(frame + hold + steps + 1, up);
+}
+
+void ScriptedInput::AddTap(int frame, int finger, Vector2 at) {
+  InputEvent down;
+  down.type = InputEventType::TouchBegin;
+  down.fingerId = finger;
+  down.position = at;
+  Add(frame, down);
+  down.type = InputEventType::TouchEnd;
+  Add(frame + 1, down);
 }
 
 void ScriptedInput::Poll(int frame, std::vector<InputEvent>& out) {

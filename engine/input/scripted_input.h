@@ -25,6 +25,11 @@ class ScriptedInput : public InputSource {
   /// Schedules an event for a frame; events of one frame play in the order added.
   /// One added for a frame already played comes out at the next Poll.
   void Add(int frame, const InputEvent& event);
+  /// A finger put down at `from`, held `hold` frames, moved to `to` in `steps` even steps one a frame
+  /// and lifted there the frame after.
+  void AddDrag(int frame, int finger, Vector2 from, Vector2 to, int hold, int steps);
+  /// A finger put down at `at` and lifted there the next frame.
+  void AddTap(int frame, int finger, Vector2 at);
   /// Delivers every event not yet delivered whose frame is at or before this one, in order.
   void Poll(int frame, std::vector<InputEvent>& out) override;
   /// Starts playing from the beginning again.

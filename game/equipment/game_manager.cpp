@@ -11,6 +11,7 @@
 #include "game/equipment/equipment_system.h"
 #include "game/equipment/platform_sdk.h"
 #include "game/equipment/scene_loader.h"
+#include "game/kit/ragdoll_dismemberment_visual.h"
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
 #include "game/services/single_instance.h"
@@ -37,7 +38,13 @@ InventoryView* InventoryOf(UIView* views) {
 
 }  // namespace
 
-void GameManager::Awake() { ClaimInstance(this, Instance, true); }
+void GameManager::Awake() {
+  ClaimInstance(this, Instance, true);
+  RagdollDismembermentVisual::showDebug = [] {
+    GameManager* hub = Instance.Get();
+    return hub && hub->ShowDismemberDebug();
+  };
+}
 
 void GameManager::OnDestroy() {
   if (Instance.Get() == this) Instance.Reset();

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/kit/character_ragdoll_physics.h"
+#include "game/kit/collision_data.h"
 #include "game/kit/manager_simulation_physics.h"
 #include "game/kit/ragdoll_dismemberment_visual.h"
 #include "game/kit/rigidbody_interpolation_physics.h"
@@ -14,6 +15,12 @@ void RegisterKitTypes() {
   TypeRegistry::Register<CharacterRagdollPhysics>("CharacterRagdollPhysics");
   TypeRegistry::Register<CharacterRagdollPhysicsBrackwend>("CharacterRagdollPhysicsBrackwend");
   RegisterBodyFragment();
+  TypeRegistry::Register<CollisionData>("CollisionData", [](engine::TypeBuilder<CollisionData>& t) {
+    t.Field("Point", &CollisionData::Point)
+        .Field("Distance", &CollisionData::Distance)
+        .Field("Normal", &CollisionData::Normal)
+        .Field("OtherCollider", &CollisionData::OtherCollider);
+  });
   TypeRegistry::Register<RagdollDismembermentVisual>("RagdollDismembermentVisual");
   TypeRegistry::Register<ManagerSimulationPhysics>("ManagerSimulationPhysics");
   TypeRegistry::Register<RigidbodyInterpolationPhysics>("RigidbodyInterpolationPhysics");

@@ -39,6 +39,8 @@ void RagdollDismembermentVisual::Dismember(const std::string& FragmentName, bool
     isInitialized = true;
   }
   operations.push_back({found, _isOriginal});
+  if (showDebug && showDebug())
+    engine::Log::Info("RagdollDismembermentVisual dismember {} => {}", FragmentName, _isOriginal ? "True" : "False");
 }
 
 void RagdollDismembermentVisual::Initialize() {

@@ -31,6 +31,8 @@ class RagdollDismembermentVisual : public SkinnedMeshCutter {
 
   /// Raised once per finished cut with the fragment's name.
   DismemberOperationEvent OnDismemberCompleted;
+  /// The game's switch for the kit's diagnostic lines; none reads as off.
+  static inline bool (*showDebug)() = nullptr;
   /// The root fragment's renderers have been collected.
   bool isInitialized = false;
   /// The queue, front first.

@@ -10,6 +10,7 @@
 #include "engine/reflect/type_registry.h"
 #include "game/equipment/i_eq_init.h"
 #include "game/kit/character_ragdoll_physics.h"
+#include "game/kit/collision_data.h"
 #include "game/kit/ragdoll_dismemberment_visual.h"
 #include "game/npc/joint_dismember_physics.h"
 #include "game/npc/npc_controller.h"
@@ -74,6 +75,8 @@ void CollisionDismembermentPhysics::DismemberCollider(Collider* collider) {
   }
 }
 
+void CollisionDismembermentPhysics::Dismember(CollisionData data) { DismemberCollider(data.OtherCollider.Get()); }
+
 void CollisionDismembermentPhysics::ApplyHit(engine::Vector3 position, Collider* _collider) {
   if (CharacterRagdollPhysics* links = _characterRagdollPhysics.Get()) links->DetachCollider(_collider);
   JointDismemberPhysics* watcher = joint.Get();
@@ -85,6 +88,7 @@ void CollisionDismembermentPhysics::ApplyHit(engine::Vector3 position, Collider*
 void CollisionDismembermentPhysics::Reflect(engine::TypeBuilder<CollisionDismembermentPhysics>& t) {
   using C = CollisionDismembermentPhysics;
   t.Field("joint", &C::joint).Field("_characterRagdollPhysics", &C::_characterRagdollPhysics).Field("npc", &C::npc);
+  t.Method("Dismember", &C::Dismember);
 }
 
 }  // namespace game

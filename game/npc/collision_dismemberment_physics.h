@@ -12,6 +12,7 @@ class TypeBuilder;
 namespace game {
 
 class CharacterRagdollPhysics;
+struct CollisionData;
 class JointDismemberPhysics;
 class NPCController;
 
@@ -25,6 +26,8 @@ class CollisionDismembermentPhysics : public engine::Behaviour {
 
   /// Routes one hit collider; a lookup that fails logs "Exception Dismember" and ends the call.
   virtual void DismemberCollider(engine::Collider* collider);
+  /// The same for a contact record's other collider (for contact events bound in content).
+  void Dismember(CollisionData data);
   /// The NPC part of a routed hit: detach the bone, break its joint, hurt the NPC.
   void ApplyHit(engine::Vector3 position, engine::Collider* _collider);
 

@@ -222,6 +222,7 @@ void DragRagDoll::ChangeState(DraggingState newState, PassportPtr passport) {
       GameObject* go = passport ? passport->gO.Get() : nullptr;
       if (!go) Fail("the pressed record has no real object");
       currentDraggingState = newState;
+      ++grabSerial_;
       grabbedPassport = passport;
       GrabbedGO = go;
       GrabbedRigidbody = go->GetComponent<engine::Rigidbody>();
@@ -248,8 +249,9 @@ void DragRagDoll::ChangeState(DraggingState newState, PassportPtr passport) {
       GameObject* npcGo = passport ? passport->gO.Get() : nullptr;
       NPCController* npc = npcGo ? npcGo->GetComponent<NPCController>() : nullptr;
       if (!npc || !grabbedPassport) Fail("no NPC to hand the item to");
+      // A refused item stays carried; it is offered again while it is over the NPC, so nothing is logged.
+      if (!npc->SetCurrentEquipment(grabbedPassport)) return;
       Log::Info("Apply weapon {0}", ToString(grabbedPassport->equipmentType));
-      if (!npc->SetCurrentEquipment(grabbedPassport)) return;  // refused: the item stays in the hand of the player
       applyWeaponFrame_ = engine::Time::frameCount();
       currentDraggingState = newState;
       if (GameObject* item = grabbedPassport->gO.Get())
@@ -298,8 +300,9 @@ std::vector<engine::RaycastResult> DragRagDoll::GetEventSystemRaycastResults() {
 }
 
 engine::Routine DragRagDoll::EnableDragNPC() {
+  const int serial = grabSerial_;
   co_await engine::WaitForSeconds(timePressDelay + kDragStartSlack);
-  if (currentDraggingState != State::StartDragNPC || !npcController) co_return;
+  if (serial != grabSerial_ || currentDraggingState != State::StartDragNPC || !npcController) co_return;
   if (!Input::GetMouseButton(0)) {
     ChangeState(State::None, nullptr);
     co_return;
@@ -323,9 +326,10 @@ engine::Routine DragRagDoll::EnableDragNPC() {
 }
 
 engine::Routine DragRagDoll::EnableDragNonNPC() {
+  const int serial = grabSerial_;
   currentDraggingState = State::StartDragNPC;
   co_await engine::WaitForSeconds(timePressDelay + kDragStartSlack);
-  if (currentDraggingState != State::StartDragNPC) co_return;
+  if (serial != grabSerial_ || currentDraggingState != State::StartDragNPC) co_return;
   if (!Input::GetMouseButton(0)) {
     ChangeState(State::None, nullptr);
     co_return;

@@ -108,6 +108,8 @@ class DragRagDoll : public engine::Behaviour {
   engine::Camera* ActiveCamera() const;
   /// Frame of the last handover, so an item goes to an NPC at most once a frame.
   int applyWeaponFrame_ = -1;
+  /// Counts grabs, so a delayed start left over from an earlier press never acts on a later one.
+  int grabSerial_ = 0;
 };
 
 std::string_view ToString(DragRagDoll::DraggingState state);

@@ -3,6 +3,7 @@
 #include "engine/reflect/type_registry.h"
 #include "game/play/level1.h"
 #include "game/play/level2.h"
+#include "game/play/arrow_flying.h"
 #include "game/play/bow_shooting.h"
 #include "game/play/explosion_toss.h"
 #include "game/play/explosive.h"
@@ -42,6 +43,7 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<GuillotineUI>("GuillotineUI");
   TypeRegistry::Register<InstantiatePrefabOnDestroy>("InstantiatePrefabOnDestroy");
   TypeRegistry::Register<GetPoint>("GetPoint");
+  TypeRegistry::Register<ArrowFlying>("ArrowFlying");
   TypeRegistry::Register<PlayerController>("PlayerController");
   TypeRegistry::Register<RayCast>("RayCast");
 }

@@ -8,6 +8,7 @@
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/game_manager.h"
 #include "game/npc/npc_controller.h"
+#include "game/npc/npc_ragdoll_dismember.h"
 #include "game/npc/player_animator.h"
 #include "game/play/vexor_projectile_script.h"
 
@@ -43,9 +44,9 @@ Vector3 PlayerAttacks::AimPoint(Transform* target, Transform* bone, Vector3 muzz
 }
 
 Transform* PlayerAttacks::RandomIntactBone(GameObject* target) {
-  // The dismemberment bridge does not track parts yet, so there is no bone to pick.
-  (void)target;
-  return nullptr;
+  NPCController* npc = target ? target->GetComponent<NPCController>() : nullptr;
+  NPCRagdollDismember* parts = npc ? npc->npcRagdollDismember.Get() : nullptr;
+  return parts ? parts->GetRandomBone() : nullptr;
 }
 
 float PlayerAttacks::LaunchSpeed(float& speed) const {

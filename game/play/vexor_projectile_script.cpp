@@ -3,6 +3,7 @@
 #include "engine/content/instantiate.h"
 #include "engine/content/template.h"
 #include "engine/fx/particle_system.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
 #include "game/equipment/game_manager.h"
@@ -81,8 +82,14 @@ void VexorProjectileScript::FixedUpdate() {
 
 bool VexorProjectileScript::Sweep(Vector3 from, float radius, Vector3 direction, float length,
                                   engine::RaycastHit& hit) const {
-  return engine::Physics::SphereCast(from, radius, direction, hit, length, engine::kAllLayers,
-                                     engine::TriggerPolicy::Ignore);
+  // A character's movement capsule is not its body: shots pass it and meet the bones inside.
+  for (const engine::RaycastHit& h : engine::Physics::SphereCastAll(from, radius, direction, length,
+                                                                    engine::kAllLayers, engine::TriggerPolicy::Ignore))
+    if (!dynamic_cast<const engine::CharacterController*>(h.collider)) {
+      hit = h;
+      return true;
+    }
+  return false;
 }
 
 void VexorProjectileScript::OnHit(const engine::RaycastHit& hit) {

@@ -58,6 +58,29 @@ TEST(ItemCommands, GoodEntriesAreKeptInOrder) {
   EXPECT_TRUE(sandbox::ReadItemCommands(nullptr, "s.json").empty());
 }
 
+TEST(ItemCommands, PointerCommandsKeepTheirPartsEndsAndTimings) {
+  const Json commands = Doc(R"([
+    {"frame": 10, "drag": "BikerQuibbet", "part": "LeftLowerArm", "to": [2, -3], "hold": 40, "steps": 20},
+    {"frame": 11, "drag": "Sword_Small_03", "onto": "YellowGirl", "ontoPart": "Spine"},
+    {"frame": 12, "tap": "VosselYellow"},
+    {"frame": 13, "tapButton": "Guliotine", "button": "Panel/Content/Apply"}
+  ])");
+  LogCapture cap;
+  auto read = sandbox::ReadItemCommands(&commands, "s.json");
+  EXPECT_TRUE(cap.Entries().empty());
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[0].part, "LeftLowerArm");
+  ASSERT_TRUE(read[0].to);
+  EXPECT_FLOAT_EQ(read[0].to->z, -3);
+  EXPECT_EQ(read[0].hold, 40);
+  EXPECT_EQ(read[0].steps, 20);
+  EXPECT_EQ(read[1].onto, "YellowGirl");
+  EXPECT_EQ(read[1].ontoPart, "Spine");
+  EXPECT_EQ(read[1].hold, 30) << "a drag holds half a second unless told";
+  EXPECT_EQ(read[2].action, "tap");
+  EXPECT_EQ(read[3].button, "Panel/Content/Apply");
+}
+
 TEST(ItemCommands, BadEntryIsReportedWithItsIndexAndSkipped) {
   const std::string deep = std::string(250, '[') + std::string(250, ']');
   const std::string longName(5000, 'q');
@@ -74,7 +97,7 @@ TEST(ItemCommands, BadEntryIsReportedWithItsIndexAndSkipped) {
       {R"({"frame": -1, "spawn": "Sword_Small_03"})", "'frame' is out of range: -1"},
       {R"({"frame": 18446744073709551615, "spawn": "Sword_Small_03"})", "'frame' is out of range"},
       {R"({"spawn": "Sword_Small_03"})", "missing 'frame'"},
-      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show' or 'fight'"},
+      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap' or 'tapButton'"},
       {R"({"frame": 5, "spawn": 3})", "'spawn' must be a string"},
       {R"({"frame": 5, "spawn": "Axe_Large_01", "show": "pocket"})", "has both 'spawn' and 'show'"},
       {R"({"frame": 5, "explode": )" + deep + "}", "unknown field 'explode'"},
@@ -95,6 +118,20 @@ TEST(ItemCommands, BadEntryIsReportedWithItsIndexAndSkipped) {
       {R"({"frame": 5, "show": "pocket", "at": [1, 2]})", "'at' goes with 'spawn', not 'show'"},
       {R"({"frame": 5, "at": [1, 2], "fight": "on"})", "'at' goes with 'spawn', not 'fight'"},
       {R"({"frame": 5, ")" + longName + R"(": 1})", "unknown field 'qqqq"},
+      {R"({"frame": 5, "drag": "BikerQuibbet"})", "'drag' needs one of 'to' or 'onto'"},
+      {R"({"frame": 5, "drag": "Sword_Small_03", "to": [1, 2], "onto": "BikerQuibbet"})", "needs one of 'to' or 'onto'"},
+      {R"({"frame": 5, "drag": "BikerQuibbet", "to": [1]})", "'to' must be [x, z] or [x, z, yawDegrees]"},
+      {R"({"frame": 5, "drag": "BikerQuibbet", "to": [1, 2], "hold": -1})", "'hold' must be a whole number from 0"},
+      {R"({"frame": 5, "drag": "BikerQuibbet", "to": [1, 2], "steps": 0})", "'steps' must be a whole number from 1"},
+      {R"({"frame": 5, "drag": "BikerQuibbet", "to": [1, 2], "steps": 1e9})", "'steps' must be a whole number"},
+      {R"({"frame": 5, "drag": "BikerQuibbet", "part": 3, "to": [1, 2]})", "'part' must be a name"},
+      {R"({"frame": 5, "drag": "BikerQuibbet", "part": "", "to": [1, 2]})", "'part' must be a name"},
+      {R"({"frame": 5, "tap": "BikerQuibbet", "to": [1, 2]})", "'tap' does not drag"},
+      {R"({"frame": 5, "tap": "BikerQuibbet", "hold": 3})", "'tap' does not drag"},
+      {R"({"frame": 5, "tapButton": "Guliotine"})", "'tapButton' needs 'button'"},
+      {R"({"frame": 5, "tap": "Guliotine", "button": "Panel"})", "'button' goes with 'tapButton'"},
+      {R"({"frame": 5, "spawn": "BikerQuibbet", "part": "Head"})", "'spawn' takes no pointer fields"},
+      {R"({"frame": 5, "fight": "on", "steps": 4})", "'fight' takes no pointer fields"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry.substr(0, 80));

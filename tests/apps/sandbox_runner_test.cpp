@@ -181,8 +181,10 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
       auto at = std::find(story.verbs.begin(), story.verbs.end(), verb);
       return at == story.verbs.end() ? -1 : static_cast<int>(at - story.verbs.begin());
     };
-    // One spawned before fight mode came on stands first; then each wanders before anything else.
-    auto moved = std::find_if(story.verbs.begin(), story.verbs.end(), [](const std::string& v) { return v != "stands"; });
+    // One spawned before fight mode came on stands first (and may take up an item landing at its feet);
+    // then each wanders before anything else.
+    auto moved = std::find_if(story.verbs.begin(), story.verbs.end(),
+                              [](const std::string& v) { return v != "stands" && v != "takes"; });
     ASSERT_NE(moved, story.verbs.end());
     EXPECT_EQ(*moved, "wanders") << "it wanders before anything else";
     ASSERT_GT(first("spots"), 0);
@@ -193,7 +195,7 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
   EXPECT_EQ(strikingSides.size(), 2u) << "both sides strike";
 
   // Some die: the death effect comes 2.5 s into the death and the body goes 10 s after that.
-  const std::regex dies(R"(sandbox: (\S+ \S+) dies at ([0-9.]+) s)");
+  const std::regex dies(R"(sandbox: (\S+ \S+) dies (?:of [a-z ]+ )?at ([0-9.]+) s)");
   const std::regex effect(R"(sandbox: (\S+ \S+) gives off its death effect at [0-9.]+ s, ([0-9.]+) s after its death)");
   const std::regex removed(R"(sandbox: (\S+ \S+) is removed at [0-9.]+ s, ([0-9.]+) s after its death)");
   std::map<std::string, float> effectAfter, removedAfter;
@@ -225,6 +227,25 @@ TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath)
   }
   EXPECT_GT(completed, 0) << "no death completed";
   EXPECT_NE(r.output.find(" hit for "), std::string::npos) << "health falls";
+
+  // Blows cut limbs off; each falls apart from its body, the struck NPC drops as a ragdoll and gets up
+  // again while it can, and some die of the limbs they lost.
+  const std::regex loses(R"(sandbox: (\S+ \S+) loses its ([a-z ]+) at ([0-9.]+) s)");
+  const std::regex apart(R"(sandbox: the ([a-z ]+) of (\S+ \S+) lies apart at \(([0-9.-]+), ([0-9.-]+), ([0-9.-]+)\), ([0-9.]+) m)");
+  int cuts = 0, fallen = 0;
+  std::istringstream fifth(r.output);
+  for (std::string line; std::getline(fifth, line);) {
+    if (std::regex_search(line, m, loses)) ++cuts;
+    if (std::regex_search(line, m, apart)) {
+      ++fallen;
+      EXPECT_LT(std::stof(m[4]), 0.5f) << "a cut-off part lies on the ground: " << line;
+    }
+  }
+  EXPECT_GT(cuts, 2);
+  EXPECT_GT(fallen, 2);
+  EXPECT_NE(r.output.find(" falls as a ragdoll at "), std::string::npos);
+  EXPECT_NE(r.output.find(" gets up at "), std::string::npos);
+  EXPECT_NE(r.output.find(" dies of its lost limbs at "), std::string::npos);
 
   // The inventory opens and closes, and what its cards spawn lands 0.2 above the ground.
   EXPECT_NE(r.output.find("sandbox: view Inventory opened"), std::string::npos);

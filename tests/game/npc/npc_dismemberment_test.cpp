@@ -11,11 +11,14 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/routine/worker_pool.h"
+#include "game/kit/collision_data.h"
 #include "game/kit/ragdoll_dismemberment_visual.h"
 #include "game/npc/collision_dismemberment_physics.h"
 #include "game/npc/joint_dismember_physics.h"
 #include "game/npc/npc_ragdoll_dismember.h"
+#include "game/play/player_attacks.h"
 #include "tests/game/npc/npc_level_fixture.h"
 
 namespace game::test {
@@ -203,6 +206,8 @@ TEST_F(NpcDismember, TheHitRouterGoesByTheLayerOfTheHitCollider) {
   ASSERT_NE(kitCollider, nullptr);
   auto* headCollider = PartsBone("Head")->gameObject()->GetComponent<engine::Collider>();
   ASSERT_NE(headCollider, nullptr);
+  auto* forearmCollider = PartsBone("LeftLowerArm")->gameObject()->GetComponent<engine::Collider>();
+  ASSERT_NE(forearmCollider, nullptr);
 
   const struct {
     const char* what;
@@ -210,8 +215,10 @@ TEST_F(NpcDismember, TheHitRouterGoesByTheLayerOfTheHitCollider) {
     HumanoidBone lost;  // Hips: none
     bool hurts;
     bool logsException;
+    bool asContact = false;  // handed over as a contact record through the content-bound method
   } cases[] = {
       {"a parts-body bone", headCollider, HumanoidBone::Head, true, false},
+      {"a parts-body bone in a contact record", forearmCollider, HumanoidBone::LeftLowerArm, true, false, true},
       {"a dummy bone of a marked dummy", dummyCollider, HumanoidBone::RightLowerLeg, true, false},
       {"a bone of the NPC's own dummy", kitCollider, HumanoidBone::LeftUpperLeg, true, false},
       {"a dummy collider without a marker", strayCollider, HumanoidBone::Hips, false, true},
@@ -224,7 +231,14 @@ TEST_F(NpcDismember, TheHitRouterGoesByTheLayerOfTheHitCollider) {
     int wholeBefore = 0;
     for (const auto& e : bridge->humanBodyBones) wholeBefore += e.doHave;
     LogCapture cap;
-    router->DismemberCollider(c.collider);
+    if (c.asContact) {
+      CollisionData contact;
+      contact.OtherCollider = engine::Ref<engine::Collider>(c.collider);
+      ASSERT_TRUE(engine::TypeOf<CollisionDismembermentPhysics>().Invoke(static_cast<engine::Component*>(router),
+                                                                          "Dismember", engine::RecordValue::Of(contact)));
+    } else {
+      router->DismemberCollider(c.collider);
+    }
     Run(15);  // past the hit's 0.1 s delay
     EXPECT_EQ(cap.Count(LogLevel::Error, "Exception Dismember"), c.logsException ? 1 : 0);
     int wholeAfter = 0;
@@ -263,6 +277,27 @@ TEST_F(NpcDismember, DismemberFullBodyWithThreePartsLostCutsTheSevenOthers) {
   for (const auto& e : bridge->humanBodyBones) EXPECT_FALSE(e.doHave);
   EXPECT_FALSE(bridge->CanGetUp());
   EXPECT_EQ(bridge->GetRandomBone(), nullptr) << "no whole part is left to aim at";
+}
+
+TEST_F(NpcDismember, RangedToolsAimAtAnIntactPartThenAtTheRaisedPositionOnceNoneIsLeft) {
+  GameObject* go = npc->gameObject();
+  const engine::Vector3 muzzle{0, 1, -5};
+  for (int i = 0; i < 20; ++i) {
+    Transform* bone = PlayerAttacks::RandomIntactBone(go);
+    ASSERT_NE(bone, nullptr);
+    EXPECT_TRUE(bone->IsChildOf(parts)) << bone->gameObject()->name();
+    const auto whole = std::find_if(bridge->humanBodyBones.begin(), bridge->humanBodyBones.end(),
+                                    [&](const auto& e) { return e.bone.Get() == bone && e.doHave; });
+    EXPECT_NE(whole, bridge->humanBodyBones.end()) << bone->gameObject()->name() << " is not a whole part";
+    const engine::Vector3 aim = PlayerAttacks::AimPoint(go->transform(), bone, muzzle, nullptr, 0);
+    EXPECT_LT((aim - bone->position()).magnitude(), 1e-4f);
+  }
+  for (const auto& e : bridge->humanBodyBones) bridge->ApplyDamage(e.bone.Get());
+  EXPECT_EQ(PlayerAttacks::RandomIntactBone(go), nullptr);
+  const engine::Vector3 raised = PlayerAttacks::AimPoint(go->transform(), nullptr, muzzle, nullptr, 0);
+  const float up = 1.1f * go->transform()->localScale().x;
+  EXPECT_LT((raised - (go->transform()->position() + engine::Vector3(0, up, 0))).magnitude(), 1e-4f);
+  EXPECT_EQ(PlayerAttacks::RandomIntactBone(nullptr), nullptr);
 }
 
 }  // namespace

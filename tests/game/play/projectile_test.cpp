@@ -4,6 +4,9 @@
 
 #include "engine/content/instantiate.h"
 #include "engine/content/scene_manager.h"
+#include "engine/physics/character_controller.h"
+#include "game/npc/i_targetable.h"
+#include "game/play/arrow_flying.h"
 #include "game/play/instantiate_prefab_on_destroy.h"
 #include "game/play/vexor_projectile_script.h"
 #include "tests/game/play/shot_fixture.h"
@@ -36,9 +39,11 @@ TEST_F(Projectiles, TheSweepStopsAtTheFirstColliderOnItsPathOffTheSurface) {
     float speed;  // metres a second; one 0.02 s step sweeps speed / 50
     std::vector<std::pair<float, float>> walls;  // centre z, thickness
     float impactZ;
+    float moverZ = -1;  // a character's movement capsule standing there; none when negative
   };
   const Case cases[] = {
       {"a wall within one step", 300, {{5, 1}}, 4.5f - 0.15f},
+      {"a wall behind a character's movement capsule", 300, {{5, 1}}, 4.5f - 0.15f, 3},
       {"a thin wall the shot would pass in one step", 600, {{3, 0.02f}}, 2.99f - 0.15f},
       {"the nearer of two walls in the same step", 400, {{5, 1}, {3, 1}}, 2.5f - 0.15f},
       {"a wall several steps away", 50, {{3, 1}}, 2.5f - 0.15f},
@@ -47,6 +52,11 @@ TEST_F(Projectiles, TheSweepStopsAtTheFirstColliderOnItsPathOffTheSurface) {
     SCOPED_TRACE(c.what);
     std::vector<GameObject*> walls;
     for (auto [z, thick] : c.walls) walls.push_back(Wall("Default", {0, 0, z}, {4, 4, thick}));
+    if (c.moverZ >= 0) {
+      walls.push_back(GameObject::Create("Mover"));
+      walls.back()->transform()->SetPosition({0, -1, c.moverZ});
+      walls.back()->AddComponent<CharacterController>();
+    }
     Ref<GameObject> shot(Shot(Vector3::zero, {0, 0, c.speed})->gameObject());
     RecordingRouter::calls = 0;
     for (int i = 0; i < 20 && shot.Get(); ++i) Steps(1);
@@ -170,6 +180,42 @@ TEST_F(Projectiles, AnEffectSpawnsOnDestroyInPlayButNotWhenItsSceneUnloads) {
   Steps(1);
   world.DestroySceneObjects(world.activeScene());
   EXPECT_EQ(GameObject::Find("Spawned (Clone)"), nullptr);
+}
+
+struct Target : Behaviour, ITargetable {
+  GameObject* GetGameObject() override { return gameObject(); }
+  std::shared_ptr<EquipmentPassport> GetPassport() override { return nullptr; }
+  Routine GetHit(int, Vector3, float, bool) override { co_return; }
+};
+
+TEST_F(Projectiles, AnArrowFliesBackwardAlongItsOwnAxisNoseOnItsPathAndStopsWhereItIsEmbedded) {
+  GameObject* go = GameObject::Create("Arrow");
+  go->transform()->SetPositionAndRotation({0, 2, 0}, Quaternion::Euler(0, 90, 0));  // its back faces -x
+  auto* body = go->AddComponent<Rigidbody>();
+  body->SetIsKinematic(true);
+  auto* arrow = go->AddComponent<ArrowFlying>();
+  arrow->shootforce = 3000;  // one step's force: 3000 N x 0.02 s on 1 kg is 60 m/s
+  GameObject* aim = GameObject::Create("Aim");
+  Target* target = aim->AddComponent<Target>();
+  arrow->Shot(hub->gameObject(), aim);
+  EXPECT_TRUE(arrow->isFlying);
+  EXPECT_FALSE(body->isKinematic());
+  EXPECT_EQ(arrow->Target(), target);
+  Steps(10);
+  const Vector3 v = body->velocity();
+  EXPECT_LT(v.x, -50) << "launched along the arrow's own -z, world -x here";
+  EXPECT_LT(v.y, 0) << "gravity bends the path";
+  const float pitch = -std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)) * 57.29578f;
+  const Quaternion want = Quaternion::Euler(pitch, 90, 0);
+  EXPECT_LT(Quaternion::Angle(go->transform()->rotation(), want), 0.5f) << "the nose follows the flight path";
+  arrow->Embed();
+  const Vector3 at = go->transform()->position();
+  Steps(10);
+  EXPECT_LT((go->transform()->position() - at).magnitude(), 1e-4f);
+  EXPECT_FALSE(body->useGravity());
+
+  arrow->Shot(nullptr, GameObject::Create("Bare"));
+  EXPECT_EQ(arrow->Target(), nullptr) << "a target without a targetable component is none";
 }
 
 }  // namespace
