@@ -6,8 +6,11 @@
 #include "game/play/arrow_flying.h"
 #include "game/play/bow_shooting.h"
 #include "game/play/explosion_toss.h"
+#include "game/play/explosive.h"
 #include "game/play/fire_arms.h"
 #include "game/play/get_point.h"
+#include "game/play/guillotine_ui.h"
+#include "game/play/guliotine.h"
 #include "game/play/hand.h"
 #include "game/play/hazmat.h"
 #include "game/play/instantiate_prefab_on_destroy.h"
@@ -35,6 +38,9 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<Hazmat>("Hazmat");
   TypeRegistry::Register<VexorProjectileScript>("VexorProjectileScript");
   TypeRegistry::Register<ExplosionToss>("ExplosionToss");
+  TypeRegistry::Register<Explosive>("Explosive");
+  TypeRegistry::Register<Guliotine>("Guliotine");
+  TypeRegistry::Register<GuillotineUI>("GuillotineUI");
   TypeRegistry::Register<InstantiatePrefabOnDestroy>("InstantiatePrefabOnDestroy");
   TypeRegistry::Register<GetPoint>("GetPoint");
   TypeRegistry::Register<ArrowFlying>("ArrowFlying");

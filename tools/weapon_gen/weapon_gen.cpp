@@ -243,6 +243,8 @@ struct Item {
   std::string type;
   Shape shape;
   Fit fit = Fit::Box;
+  /// A box of its own instead of the mesh bounds (size zero: fit the mesh).
+  dvec3 boxCentre{0}, boxSize{0};
   double mass = 1;
   std::vector<std::pair<std::string, dvec3>> points;  // named empty children ("SpawnPosition" and the like)
   std::function<void(Json& root)> extra;              // further children and components
@@ -361,7 +363,9 @@ Item Rifle(const RifleDef& d) {
 }
 
 // Explosives -------------------------------------------------------------------------------------------------
-/// The bomb's own parts: a red light that pulses during the fuse and a trigger sphere for the blast.
+/// The bomb's own parts: a red light that pulses during the fuse, a trigger sphere for the blast (on the
+/// bomb's body, so its callbacks reach the bomb's component), the blast effect, the audio source and the
+/// `Explosive` that ties them together.
 std::function<void(Json&)> BombParts(double radius) {
   return [radius](Json& root) {
     Json light = Json::object();
@@ -374,8 +378,28 @@ std::function<void(Json&)> BombParts(double radius) {
     blast["layer"] = "Ignore Raycast";
     blast["components"] = Json::array(
         {Json::object({{"type", "SphereCollider"}, {"fields", Json::object({{"isTrigger", true}, {"radius", Dec(radius)}})}})});
+    // A burst of fire and smoke, in world space so it stays where the bomb was once detached.
+    Json main = Json::object({{"duration", 1}, {"loop", false}, {"startLifetime", 1.2}, {"startSpeed", Dec(radius * 1.5)},
+                              {"startSize", 0.6}, {"startColor", Json::array({1, 0.55, 0.15, 1})},
+                              {"gravityModifier", -0.2}, {"maxParticles", 200}, {"simulationSpace", 1},
+                              {"playOnAwake", false}});
+    Json ps = Json::object({{"main", main},
+                            {"emission", Json::object({{"rateOverTime", 0},
+                                                       {"bursts", Json::array({Json::object({{"time", 0}, {"count", 120}})})}})},
+                            {"shape", Json::object({{"shapeType", 0}, {"radius", 0.2}})}});
+    Json effect = Json::object();
+    effect["name"] = "BlastEffect";
+    effect["components"] = Json::array({Json::object({{"type", "ParticleSystem"}, {"fields", ps}})});
     root["children"].push_back(light);
     root["children"].push_back(blast);
+    root["children"].push_back(effect);
+    root["components"].push_back(Json::object({{"type", "AudioSource"}}));
+    Json f = Json::object();
+    f["effect"] = Json::object({{"path", "BlastEffect"}});
+    f["redFlash"] = Json::object({{"path", "RedFlash"}});
+    f["rigidbody"] = Json::object({{"path", ""}});
+    f["sounds"] = Json::array({"@Sounds/Beep", "@Sounds/Explosion"});
+    root["components"].push_back(Json::object({{"type", "Explosive"}, {"fields", f}}));
   };
 }
 
@@ -571,6 +595,9 @@ Item Guillotine() {
   for (const double z : {-0.3, -1.45}) s.Box(kWood, {0, 0.25, z}, {0.35, 0.3, 0.08});  // bench legs
   s.Box(kDark, {0, 0.15, 0.35}, {0.4, 0.2, 0.35});                         // basket in front
   it.mass = 150;
+  // The root holds only the platform: a box round the whole frame would swallow the NPC on the bench.
+  it.boxCentre = {0, 0.05, -0.7};
+  it.boxSize = {1.1, 0.1, 2.2};
   it.extra = [](Json& root) {
     auto box = [](dvec3 centre, dvec3 size, bool trigger = false) {
       Json f = Json::object();
@@ -602,7 +629,7 @@ Item Guillotine() {
     // Hold points for an NPC lying face down on the bench with its neck in the lunette, in the order of the
     // body parts they hold: head, spine, right and left lower leg.
     Json points = node("DragPoints", {0, 0, 0});
-    points["children"] = Json::array({node("DragPoint0", {0, kNeckY, 0.12}), node("DragPoint1", {0, kNeckY + 0.05, -0.45}),
+    points["children"] = Json::array({node("DragPoint0", {0, kNeckY, 0.12}), node("DragPoint1", {0, kNeckY + 0.15, -0.45}),
                                       node("DragPoint2", {0.1, kNeckY, -1.25}), node("DragPoint3", {-0.1, kNeckY, -1.25})});
     kids.push_back(points);
     // The volume an NPC is loaded from: over the bench.
@@ -625,7 +652,11 @@ Item Guillotine() {
       b["components"] = Json::array(
           {ui(90, 24, 0, 14 - 28 * double(i)),
            Json::object({{"type", "Image"}, {"fields", Json::object({{"color", commands[i].second}})}}),
-           Json::object({{"type", "Button"}})});
+           Json::object({{"type", "Button"},
+                         {"fields", Json::object({{"onClick", Json::object({{"calls", Json::array({Json::object(
+                                                      {{"target", Json::object({{"path", "Panel"}})},
+                                                       {"component", "GuillotineUI"},
+                                                       {"method", commands[i].first}})})}})}})}})});
       buttons.push_back(b);
     }
     Json content = Json::object();
@@ -635,9 +666,21 @@ Item Guillotine() {
     content["children"] = buttons;
     Json panel = node("Panel", {1.0, 1.6, 0});
     panel["transform"]["scale"] = Vec({0.01, 0.01, 0.01});
-    panel["components"] = Json::array({Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}})});
+    panel["components"] = Json::array(
+        {Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}}),
+         Json::object({{"type", "GuillotineUI"},
+                       {"fields", Json::object({{"content", Json::object({{"path", "Panel/Content"}})},
+                                                {"guliotine", Json::object({{"path", ""}})}})}})});
     panel["children"] = Json::array({content});
     kids.push_back(panel);
+    // The guillotine's own part, after the panel it talks to.
+    Json holds = Json::array();
+    for (int i = 0; i < 4; ++i) holds.push_back(Json::object({{"path", "DragPoints/DragPoint" + std::to_string(i)}}));
+    root["components"].push_back(Json::object(
+        {{"type", "Guliotine"},
+         {"fields", Json::object({{"dragPoint", holds},
+                                  {"movingPart", Json::object({{"path", "Blade"}})},
+                                  {"guillotineUi", Json::object({{"path", "Panel"}})}})}}));
   };
   return it;
 }
@@ -823,6 +866,12 @@ Json SizeVec(dvec3 v) { return Json::array({Size(v.x), Size(v.y), Size(v.z)}); }
 
 /// The collider that fits the mesh.
 Json ColliderOf(const Item& item) {
+  if (item.boxSize != dvec3(0)) {
+    Json f = Json::object();
+    f["center"] = SizeVec(item.boxCentre);
+    f["size"] = SizeVec(item.boxSize);
+    return Json::object({{"type", "BoxCollider"}, {"fields", f}});
+  }
   dvec3 lo, hi;
   BoundsOf(item.shape, lo, hi);
   const dvec3 centre = (lo + hi) * 0.5, size = hi - lo;
