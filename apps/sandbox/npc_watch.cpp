@@ -45,6 +45,17 @@ std::string PartName(const std::string& bone) {
   return out;
 }
 
+// The body parts an NPC can lose.
+constexpr size_t kParts = 10;
+
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return out;
+}
+
 // Names of the parts an NPC has lost, in its own order.
 std::vector<std::string> LostParts(const game::NPCController& npc) {
   std::vector<std::string> out;
@@ -99,19 +110,25 @@ void NpcWatch::Look() {
     const auto& held = npc->currentEquipment;
     is.holds = held && held->equipmentType != game::EquipmentType::Hand ? ItemName(*held) : "";
     if (!is.holds.empty() && is.holds != was.holds) Log::Info("sandbox: {} takes {} into its hand", name, is.holds);
+    std::vector<std::string> newlyLost;
     for (const std::string& part : is.lost)
       if (std::find(was.lost.begin(), was.lost.end(), part) == was.lost.end()) {
-        Log::Info("sandbox: {} loses its {} at {:.2f} s", name, PartName(part), time);
+        newlyLost.push_back(PartName(part));
         for (const auto& e : npc->npcRagdollDismember->humanBodyBones)
           if (e.bone && e.bone->gameObject()->name() == part)
             pieces_.push_back({name, PartName(part), e.bone, npc->transform(), time});
       }
+    if (!newlyLost.empty())
+      Log::Info("sandbox: {} loses {} at {:.2f} s", name,
+                newlyLost.size() == kParts ? "every part" : "its " + Listed(newlyLost), time);
     if (npc->pass->eqSer.isDead) {
       auto d = dead_.find(id);
       if (d == dead_.end()) {
         const game::NPCRagdollDismember* parts = npc->npcRagdollDismember.Get();
-        const bool limbs = npc->pass->eqSer.healthAmount > 0 && parts && parts->isInit && !parts->CanGetUp();
-        Log::Info("sandbox: {} dies {} at {:.2f} s", name, limbs ? "of its lost limbs" : "of its wounds", time);
+        const bool wounds = npc->pass->eqSer.healthAmount <= 0;
+        const bool limbs = !wounds && parts && parts->isInit && !parts->CanGetUp();
+        Log::Info("sandbox: {} dies {}at {:.2f} s", name,
+                  wounds ? "of its wounds " : limbs ? "of its lost limbs " : "", time);
         stillDead[id] = {name, time};
       } else {
         stillDead[id] = d->second;
@@ -164,17 +181,34 @@ void NpcWatch::Look() {
   for (const auto& [id, death] : dead_)
     if (!stillDead.count(id))
       Log::Info("sandbox: {} is removed at {:.2f} s, {:.2f} s after its death", death.name, time, time - death.at);
-  // A cut-off part is told where it lies a second and a half after the cut.
-  std::erase_if(pieces_, [time](const Piece& p) {
+  // Cut-off parts are told where they lie a second and a half after the cut, those of one NPC cut in
+  // the same moment in one line.
+  std::map<std::string, std::vector<Piece>> due;
+  std::erase_if(pieces_, [time, &due](const Piece& p) {
     if (time - p.at < 1.5f) return false;
-    Transform* bone = p.bone.Get();
-    if (!bone) return true;
-    const Vector3 at = bone->position();
-    const Transform* body = p.body.Get();
-    Log::Info("sandbox: the {} of {} lies apart at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m from the body", p.part, p.owner,
-              at.x, at.y, at.z, body ? Vector3::Distance(at, body->position()) : 0.0f);
+    if (p.bone.Get()) due[p.owner].push_back(p);
     return true;
   });
+  for (const auto& [owner, pieces] : due) {
+    const Transform* body = pieces.front().body.Get();
+    auto from = [body](const Piece& p) { return body ? Vector3::Distance(p.bone->position(), body->position()) : 0.0f; };
+    if (pieces.size() == 1) {
+      const Vector3 at = pieces.front().bone->position();
+      Log::Info("sandbox: the {} of {} lies apart at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m from the body",
+                pieces.front().part, owner, at.x, at.y, at.z, from(pieces.front()));
+      continue;
+    }
+    std::vector<std::string> parts;
+    float nearest = 1e9f, farthest = 0, highest = -1e9f;
+    for (const Piece& p : pieces) {
+      parts.push_back(p.part);
+      nearest = std::min(nearest, from(p));
+      farthest = std::max(farthest, from(p));
+      highest = std::max(highest, p.bone->position().y);
+    }
+    Log::Info("sandbox: the {} of {} lie apart, {:.1f} to {:.1f} m from the body, none higher than {:.1f} m",
+              parts.size() == kParts ? "ten parts" : Listed(parts), owner, nearest, farthest, highest);
+  }
   told_ = std::move(now);
   dead_ = std::move(stillDead);
 }

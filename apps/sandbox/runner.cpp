@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "apps/sandbox/hand_watch.h"
+#include "apps/sandbox/hazard_watch.h"
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
 #include "apps/sandbox/pointer_commands.h"
@@ -249,6 +250,7 @@ int RunGame(const RunnerOptions& options) {
   NpcWatch npcWatch;
   UiWatch uiWatch;
   HandWatch handWatch;
+  HazardWatch hazardWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {
@@ -264,6 +266,7 @@ int RunGame(const RunnerOptions& options) {
     uiWatch.AfterFrame();
     npcWatch.Look();
     handWatch.Look();
+    hazardWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

@@ -314,6 +314,41 @@ TEST(SandboxRunner, TheDefaultSessionArmsDragsAndSteersNpcs) {
   EXPECT_GT(std::stof(given[0][3]), 2.0f) << "the stick walked it";
 }
 
+TEST(SandboxRunner, TheDefaultSessionBlastsAGroupApartAndTheGuillotineTakesAHead) {
+  const DefaultSession& session = DefaultSession::Get();
+  // The grenade laid among three NPCs at frame 4620 (77 s) blasts 9 s later; everyone in its volume loses
+  // every part at once and dies of it.
+  EXPECT_FALSE(session.Matches(std::regex(R"(sandbox: SM_Wep_Grenade_01 \S+'s fuse burns at )")).empty());
+  // (The grenade the inventory spawned early on blasts too, catching nobody.)
+  const auto blasts =
+      session.Matches(std::regex(R"(sandbox: SM_Wep_Grenade_01 \S+ blasts at \([^)]*\), catching ([A-Z].*))"));
+  ASSERT_EQ(blasts.size(), 1u) << session.run.output;
+  std::vector<std::string> caught;
+  std::istringstream names(blasts[0][1].str());
+  for (std::string kind, id; names >> kind >> id;) caught.push_back(kind + " " + id.substr(0, 5));
+  EXPECT_GE(caught.size(), 3u) << blasts[0][0];
+  for (const std::string& npc : caught) {
+    SCOPED_TRACE(npc);
+    const auto torn = session.Matches(std::regex("sandbox: " + npc + R"( loses every part at ([0-9.]+) s)"));
+    ASSERT_EQ(torn.size(), 1u);
+    EXPECT_NEAR(std::stof(torn[0][1]), 4620 / 60.0f + 9, 0.1f);
+    EXPECT_TRUE(session.Shows("sandbox: " + npc + " dies of its lost limbs at "));
+    EXPECT_TRUE(session.Shows("sandbox: the ten parts of " + npc + " lie apart, "));
+  }
+  // An NPC stepping into the guillotine is laid on its bench; the panel's apply drops the blade, the head
+  // comes off, and the NPC dies when the blade is back up 11 s later.
+  const auto taken = session.Matches(std::regex(R"(sandbox: Guliotine \S+ takes (ZombieOstrelle \S+) onto its bench)"));
+  ASSERT_EQ(taken.size(), 1u) << session.run.output;
+  const std::string victim = taken[0][1];
+  EXPECT_TRUE(session.Shows("s blade drops on " + victim));
+  const auto head = session.Matches(std::regex("sandbox: " + victim + R"( loses its head at ([0-9.]+) s)"));
+  const auto death = session.Matches(std::regex("sandbox: " + victim + R"( dies at ([0-9.]+) s)"));
+  ASSERT_EQ(head.size(), 1u);
+  ASSERT_EQ(death.size(), 1u);
+  EXPECT_NEAR(std::stof(death[0][1]) - std::stof(head[0][1]), 11.0f, 0.1f);
+  EXPECT_TRUE(session.Shows("s blade is up again"));
+}
+
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
   engine::test::TempDir data;
   const std::string session = std::string(SANDBOX_CONTENT_DIR) + "/Sessions/bad_entries.json";

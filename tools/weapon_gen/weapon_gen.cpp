@@ -649,6 +649,7 @@ Item Guillotine() {
     for (size_t i = 0; i < commands.size(); ++i) {
       Json b = Json::object();
       b["name"] = commands[i].first;
+      b["layer"] = "UI";
       b["components"] = Json::array(
           {ui(90, 24, 0, 14 - 28 * double(i)),
            Json::object({{"type", "Image"}, {"fields", Json::object({{"color", commands[i].second}})}}),
@@ -661,11 +662,14 @@ Item Guillotine() {
     }
     Json content = Json::object();
     content["name"] = "Content";
+    content["layer"] = "UI";
     content["active"] = false;
     content["components"] = Json::array({ui(100, 60, 0, 0)});
     content["children"] = buttons;
     Json panel = node("Panel", {1.0, 1.6, 0});
     panel["transform"]["scale"] = Vec({0.01, 0.01, 0.01});
+    // Interface objects sit on "UI", so a press on them grabs nothing in the level.
+    panel["layer"] = "UI";
     panel["components"] = Json::array(
         {Json::object({{"type", "Canvas"}, {"fields", Json::object({{"renderMode", "WorldSpace"}})}}),
          Json::object({{"type", "GuillotineUI"},
