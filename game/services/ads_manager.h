@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/core/core.h"
 #include "game/services/not_built.h"
 
@@ -13,6 +16,26 @@ class AdsManager : public engine::Behaviour {
   static void ResetStatics() { instance.Reset(); }
   void Awake() override;
   void onStart() { NotBuilt("AdsManager::onStart"); }
+  bool isInterstitialReady() {
+    NotBuilt("AdsManager::isInterstitialReady");
+    return false;
+  }
+  bool isRewardedReady() {
+    NotBuilt("AdsManager::isRewardedReady");
+    return false;
+  }
+  bool isRewardedShownJustNow() {
+    NotBuilt("AdsManager::isRewardedShownJustNow");
+    return false;
+  }
+  void ShowInterstitial(const std::string& callerClassName) {
+    NotBuilt("AdsManager::ShowInterstitial(" + callerClassName + ")");
+  }
+  /// Shows a rewarded advert; `onReward` runs when it pays out.
+  void ShowRewarded(std::function<void()> onReward) {
+    (void)onReward;
+    NotBuilt("AdsManager::ShowRewarded");
+  }
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/core.h"
+#include "engine/core/event.h"
 #include "game/services/not_built.h"
 #include "game/ui/ui_view.h"
 
@@ -37,6 +38,11 @@ class PanelView : public engine::Behaviour, public iSimpleView {
 class LuckySpinView : public PanelView {
  public:
   EquipViewTypes GetType() override { return EquipViewTypes::LuckySpin; }
+  /// Whether a spin may be offered now.
+  bool CanShow() {
+    NotBuilt("LuckySpinView::CanShow");
+    return false;
+  }
   static void Reflect(engine::TypeBuilder<LuckySpinView>& t);
 
  protected:
@@ -77,6 +83,9 @@ class OfferUI : public PanelView {
 class VictoryView : public PanelView {
  public:
   EquipViewTypes type = EquipViewTypes::Victory;
+  /// Raised after the plain claim and after the double claim, with the panel's own type.
+  static inline engine::Event<EquipViewTypes> OnFirstBtnClick;
+  static inline engine::Event<EquipViewTypes> OnSecondBtnClick;
   EquipViewTypes GetType() override { return type; }
   static void Reflect(engine::TypeBuilder<VictoryView>& t);
 
