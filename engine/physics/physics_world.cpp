@@ -766,10 +766,12 @@ void PhysicsWorld::Impl::WriteBack() {
     if (!o.inWorld) continue;
     btRigidBody* obj = o.object.get();
     if (b.rb->isKinematic()) {
-      if (b.movedByTarget) {
-        b.movedByTarget = false;
-        o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
-      }
+      // A kinematic body's transform is written only when it was moved to a target; one that follows
+      // its transform has nothing to write, and should an ancestor be placed below, it follows at the
+      // next sync.
+      if (!b.movedByTarget) continue;
+      b.movedByTarget = false;
+      o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
     } else if (obj->isActive()) {
       const btVector3 w = obj->getAngularVelocity();
       const float maxW = b.rb->maxAngularVelocity();
