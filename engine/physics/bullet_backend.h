@@ -86,6 +86,11 @@ struct ColliderRecord {
   /// World matrix of the collider transform when placed in a compound of another transform.
   Matrix4x4 seenMatrix;
   Vector3 builtScale{1, 1, 1};
+  /// Squared lengths of the collider transform's axes, and whether they were mirrored, when its scale was
+  /// last found to be builtScale; while they stay put the scale needs no new look (see ScaleChanged).
+  Vector3 checkedAxes;
+  bool checkedMirrored = false;
+  bool scaleChecked = false;
   float volume = 1;
   /// Shape frame relative to the collider's transform (unscaled).
   btTransform shapeInTransform = btTransform::getIdentity();
@@ -246,6 +251,10 @@ struct PhysicsWorld::Impl {
   /// Contact callback bits the behaviours of the collider's object and of its body's object override.
   uint32_t ListenMask(detail::ColliderRecord& rec);
   bool Listens(detail::ColliderRecord& rec) { return (ListenMask(rec) & kCallContacts) != 0; }
+  /// Whether the collider's transform now has another scale than its shape was built for.
+  static bool ScaleChanged(detail::ColliderRecord& rec);
+  /// Set while a step syncs: the step updates the boxes of awake objects itself.
+  bool stepping = false;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ float BuildShape(ColliderRecord& rec, Vector3 scale, bool forBody) {
   rec.shape.reset();
   rec.meshArray.reset();
   rec.builtScale = scale;
+  rec.scaleChecked = false;
   rec.shapeDirty = false;
   rec.shapeInTransform.setIdentity();
   float volume = 0;

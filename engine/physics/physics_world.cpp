@@ -54,9 +54,12 @@ bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
   return !differ;
 }
 
+// Poses of a compound's child compared with what the compound was built with. They are worked out
+// from world poses, so far from the origin float noise alone reaches some microns and a few tenths of
+// a milliradian: within a tenth of a millimetre and about three milliradians counts as the same.
 bool SamePose(const btTransform& a, const btTransform& b) {
-  return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
-         std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-7f;
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-8f &&
+         std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-6f;
 }
 
 int DepthOf(const Transform* t) {
@@ -600,8 +603,33 @@ void PhysicsWorld::Sync(bool transforms) {
     if (j->driveDirty && (j->constraint || j->own)) m.ApplyDrive(*j);
 }
 
+bool PhysicsWorld::Impl::ScaleChanged(ColliderRecord& rec) {
+  // A moving transform keeps the lengths of its axes; only when they drift (by more than float noise)
+  // is the scale worked out again, which takes an inverse.
+  const Transform* t = rec.collider->transform();
+  const Matrix4x4& m = t->localToWorldMatrix();
+  const Vector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
+  const Vector3 axes(Vector3::Dot(x, x), Vector3::Dot(y, y), Vector3::Dot(z, z));
+  const bool mirrored = Vector3::Dot(Vector3::Cross(x, y), z) < 0;
+  constexpr float kDrift = 1e-5f;
+  auto near = [&](float a, float b) { return std::abs(a - b) <= kDrift * std::max(a, b); };
+  if (rec.scaleChecked && mirrored == rec.checkedMirrored && near(axes.x, rec.checkedAxes.x) &&
+      near(axes.y, rec.checkedAxes.y) && near(axes.z, rec.checkedAxes.z))
+    return false;
+  if (t->lossyScale() != rec.builtScale) return true;
+  rec.checkedAxes = axes;
+  rec.checkedMirrored = mirrored;
+  rec.scaleChecked = true;
+  return false;
+}
+
 void PhysicsWorld::Impl::SyncTransforms() {
-  auto follow = [&](Owner& o, bool teleport) {
+  // Inside a step the world updates the boxes of every awake object right after this, and a moved
+  // object is woken here: updating them now as well would do the work twice.
+  const bool updateBoxes = !stepping;
+  // Carries a moved frame into Bullet; `place` false keeps the object where it is (a kinematic body
+  // about to be moved to its target instead) while the shape checks still run.
+  auto follow = [&](Owner& o, bool teleport, bool place) {
     Transform* frame = o.frame;
     const Matrix4x4& mat = frame->localToWorldMatrix();
     bool childMoved = false;
@@ -615,7 +643,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
     }
     if (SameMatrix(mat, o.seenMatrix) && !childMoved) return;
     for (ColliderRecord* rec : o.colliders)
-      if (rec->collider->transform()->lossyScale() != rec->builtScale) {
+      if (ScaleChanged(*rec)) {
         Rebuild(o);
         return;
       }
@@ -635,19 +663,21 @@ void PhysicsWorld::Impl::SyncTransforms() {
       }
     }
     o.seenMatrix = mat;
+    if (!place) return;
     const btTransform pose = PoseOf(frame) * o.frameToObject;
     btRigidBody* obj = o.object.get();
     obj->setWorldTransform(pose);
     if (teleport) obj->setInterpolationWorldTransform(pose);
     obj->activate(true);  // a moved kinematic body is awake, so it pushes what it meets
-    world->updateSingleAabb(obj);
+    if (updateBoxes) world->updateSingleAabb(obj);
   };
   for (auto& b : bodies) {
     Owner& o = b->owner;
     if (!o.inWorld) continue;
     const bool kinematic = b->rb->isKinematic();
-    follow(o, !kinematic);
-    if (kinematic && (b->hasMovePosition || b->hasMoveRotation)) {
+    const bool moving = kinematic && (b->hasMovePosition || b->hasMoveRotation);
+    follow(o, !kinematic, !moving);
+    if (moving && o.inWorld) {
       Transform* t = o.frame;
       const Vector3 p = b->hasMovePosition ? b->movePosition : t->position();
       const Quaternion q = b->hasMoveRotation ? b->moveRotation : t->rotation();
@@ -657,13 +687,13 @@ void PhysicsWorld::Impl::SyncTransforms() {
       b->movedByTarget = true;
       o.object->setWorldTransform(ToBt(p, q) * o.frameToObject);
       o.object->activate(true);
-      world->updateSingleAabb(o.object.get());
+      if (updateBoxes) world->updateSingleAabb(o.object.get());
     }
   }
   for (auto& c : colliders) {
     if (!c->ownOwner || !c->ownOwner->inWorld) continue;
     Owner& o = *c->ownOwner;
-    follow(o, o.kind == OwnerKind::Static);
+    follow(o, o.kind == OwnerKind::Static, true);
   }
 }
 
@@ -736,10 +766,12 @@ void PhysicsWorld::Impl::WriteBack() {
     if (!o.inWorld) continue;
     btRigidBody* obj = o.object.get();
     if (b.rb->isKinematic()) {
-      if (b.movedByTarget) {
-        b.movedByTarget = false;
-        o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
-      }
+      // A kinematic body's transform is written only when it was moved to a target; one that follows
+      // its transform has nothing to write, and should an ancestor be placed below, it follows at the
+      // next sync.
+      if (!b.movedByTarget) continue;
+      b.movedByTarget = false;
+      o.frame->SetPositionAndRotation(b.movePosition, b.moveRotation);
     } else if (obj->isActive()) {
       const btVector3 w = obj->getAngularVelocity();
       const float maxW = b.rb->maxAngularVelocity();
@@ -764,7 +796,9 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Step(float dt) {
   if (!(dt > 0)) return;
   Impl& m = *impl_;
+  m.stepping = true;
   Sync(true);
+  m.stepping = false;
   m.PreStep(dt);
   m.world->stepSimulation(dt, 0, dt);
   ++m.stepIndex;

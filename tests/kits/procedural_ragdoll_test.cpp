@@ -291,6 +291,59 @@ TEST(PuppetKinematic, AllLimbsKinematicStopsSimulationAndFollowsTheAnimation) {
   EXPECT_GT(Vector3::Distance(p.DummyBone("C")->position(), p.AnimatedBone("C")->position()), 0.3f) << "falls again";
 }
 
+// A standing dummy is what projectiles and casts hit: after the animated body moves (the root bone
+// shifted, the whole character carried, the arm turned), a ray straight down through where the
+// animated hand now is finds the dummy's hand there, and the spot it left is empty.
+struct KinematicPoseCase {
+  const char* name;
+  void (*move)(Puppet&);
+};
+
+TEST(PuppetKinematic, RaysFindTheStandingDummyAtTheAnimatedPose) {
+  const KinematicPoseCase cases[] = {
+      {"root bone shifted", [](Puppet& p) { p.AnimatedBone("A")->SetPosition(Vector3(1, 1.5f, 0)); }},
+      {"character carried", [](Puppet& p) { p.character->transform()->SetPosition(Vector3(-2, 0, 3)); }},
+      {"arm turned", [](Puppet& p) { p.AnimatedBone("A")->SetLocalRotation(Quaternion::Euler(0, 90, 0)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Puppet p(Body::Chain);
+    p.kit->SetAllKinematic(true);
+    p.Run(0.2f);
+    const Vector3 before = p.AnimatedBone("C")->TransformPoint(Vector3(0.2f, 0, 0));
+    c.move(p);
+    const Vector3 after = p.AnimatedBone("C")->TransformPoint(Vector3(0.2f, 0, 0));
+    ASSERT_GT(Vector3::Distance(before, after), 0.5f);
+    // One frame poses the dummy (late update), the next one's step carries it into the simulation.
+    p.Run(2 * Time::fixedDeltaTime());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(after + Vector3(0, 1, 0), Vector3::down, hit, 1.5f));
+    EXPECT_EQ(hit.collider->transform(), p.DummyBone("C"));
+    EXPECT_NEAR(hit.point.y, after.y + 0.05f, 1e-3f) << "the top of the hand's box";
+    RaycastHit old;
+    const bool stale = Physics::Raycast(before + Vector3(0, 1, 0), Vector3::down, old, 1.5f);
+    EXPECT_TRUE(!stale || old.collider->transform() != p.DummyBone("C")) << "nothing left where the hand was";
+  }
+}
+
+// A dummy whose animated pose holds still is not posed again, so nothing tells its bodies to move and
+// they can fall asleep; a change of the pose places it again.
+TEST(PuppetKinematic, AStillPoseLeavesTheDummyUntouched) {
+  Puppet p(Body::Chain);
+  p.kit->SetAllKinematic(true);
+  p.Run(0.2f);
+  std::vector<Transform*> bones;
+  for (Rigidbody* b : p.kit->LimbBodies()) bones.push_back(b->transform());
+  for (Transform* t : bones) t->hasChanged = false;
+  p.Run(0.5f);
+  for (Transform* t : bones) EXPECT_FALSE(t->hasChanged) << t->name() << " was written with the same pose";
+  p.AnimatedBone("B")->SetLocalRotation(Quaternion::Euler(0, 0, 30));
+  p.Run(Time::fixedDeltaTime());
+  EXPECT_FALSE(bones[0]->hasChanged) << "the root limb kept its pose";
+  EXPECT_TRUE(bones[1]->hasChanged);
+  EXPECT_LT(Quaternion::Angle(p.DummyBone("B")->rotation(), p.AnimatedBone("B")->rotation()), 0.1f);
+}
+
 // The dummy's marker and relays -------------------------------------------------------------------
 
 TEST(PuppetDummy, TheMarkerLeadsFromAnyDummyColliderToThePuppetAndItsOwner) {

@@ -102,6 +102,26 @@ TEST_F(PhysicsTest, KinematicBodyMovedByItsTransformPushesADynamicOne) {
   }
 }
 
+// A kinematic body carried by a falling dynamic parent follows its transform: a ray finds it where
+// its transform is now, not where it hung when the fall began.
+TEST_F(PhysicsTest, KinematicBodyUnderAFallingParentIsFoundWhereItsTransformIs) {
+  StaticBox(Vector3::zero, Vector3(40, 1, 40), 0, "ground");
+  Rigidbody* parent = DynamicBox(Vector3(0, 6, 0), Vector3::one);
+  GameObject* rider = GameObject::Create("rider");
+  rider->transform()->SetParent(parent->transform(), false);
+  rider->transform()->SetLocalPosition(Vector3(3, 0, 0));
+  rider->AddComponent<BoxCollider>(Vector3::zero, Vector3(0.5f, 0.5f, 0.5f));
+  rider->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  Steps(40);
+  const Vector3 at = rider->transform()->position();
+  ASSERT_LT(at.y, 4.0f) << "the parent fell";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(at + Vector3(0, 2, 0), Vector3::down, hit, 2.5f));
+  EXPECT_EQ(hit.collider->gameObject(), rider);
+  // Placed by the next sync, so at most one step of the fall behind (about 0.16 m at this speed).
+  EXPECT_NEAR(hit.point.y, at.y + 0.25f, 0.2f);
+}
+
 // A ragdoll part held still as kinematic for a while and then let go falls at once.
 TEST_F(PhysicsTest, KinematicBodyLetGoAfterStandingStillFalls) {
   Rigidbody* part = DynamicBox(Vector3(0, 5, 0), Vector3::one);

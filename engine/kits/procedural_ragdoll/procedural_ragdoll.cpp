@@ -43,6 +43,35 @@ Vector3 RotationError(Quaternion to, Quaternion from) {
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+// Puts a bone at a world pose. Under a parent without shear the local pose comes from the parent's
+// axes (rotation times scale), which is cheaper than inverting its matrix.
+void PlaceBone(Transform* t, const Vector3& p, const Quaternion& q) {
+  const Transform* parent = t->parent();
+  if (!parent) {
+    t->SetLocalPositionAndRotation(p, q);
+    return;
+  }
+  const Matrix4x4& m = parent->localToWorldMatrix();
+  const Vector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
+  const float xx = Vector3::Dot(x, x), yy = Vector3::Dot(y, y), zz = Vector3::Dot(z, z);
+  const float xy = Vector3::Dot(x, y), xz = Vector3::Dot(x, z), yz = Vector3::Dot(y, z);
+  constexpr float kTiny = 1e-12f, kShear = 1e-10f;
+  if (!(xx > kTiny && yy > kTiny && zz > kTiny) || xy * xy > kShear * xx * yy || xz * xz > kShear * xx * zz ||
+      yz * yz > kShear * yy * zz) {
+    t->SetPositionAndRotation(p, q);
+    return;
+  }
+  const Vector3 d = p - m.GetPosition();
+  t->SetLocalPositionAndRotation(Vector3(Vector3::Dot(x, d) / xx, Vector3::Dot(y, d) / yy, Vector3::Dot(z, d) / zz),
+                                 Quaternion::Inverse(parent->rotation()) * q);
+}
+
+// Whether a bone already stands at a pose: within a hundredth of a millimetre and about a milliradian,
+// which is as close as float rotations compare.
+bool AtPose(const Transform* t, const Vector3& p, const Quaternion& q) {
+  return (t->position() - p).sqrMagnitude() < 1e-10f && std::abs(Quaternion::Dot(t->rotation(), q)) > 1.0f - 2e-7f;
+}
+
 }  // namespace
 
 // Set-up ---------------------------------------------------------------------------------------
@@ -149,6 +178,9 @@ void ProceduralRagdoll::Update() { RestoreAnimatedPose(); }
 void ProceduralRagdoll::LateUpdate() {
   if (!isReady()) return;
   SampleTargets(false);
+  // A kinematic dummy is posed once a frame, right after the pose it follows is known; the physics
+  // step and the queries see it from then on.
+  if (allKinematic_) FollowKinematic();
   if (freeFall_ && repose == RagdollRepose::Hips) ReposeRoot();
   BlendVisiblePose();
 }
@@ -156,10 +188,7 @@ void ProceduralRagdoll::LateUpdate() {
 void ProceduralRagdoll::FixedUpdate() {
   if (!isReady()) return;
   const float dt = Time::fixedDeltaTime();
-  if (allKinematic_) {
-    FollowKinematic();
-    return;
-  }
+  if (allKinematic_) return;
   if (isForcingToAnimatedPose()) {
     ApplyForcedPose(dt);
     forceTime_ += dt;
@@ -212,11 +241,15 @@ void ProceduralRagdoll::RestoreAnimatedPose() {
 }
 
 void ProceduralRagdoll::FollowKinematic() {
+  // Parents come first, so each bone is placed under its parent's final pose. A kinematic body
+  // follows its transform; a bone already in place is left alone, so its body can fall asleep.
   for (RagdollMuscle& m : muscles_) {
-    if (Rigidbody* body = m.body.Get()) {
-      body->MovePosition(TargetPosition(m));
-      body->MoveRotation(TargetRotation(m));
-    }
+    if (!m.body) continue;
+    Transform* bone = m.bone.Get();
+    if (!bone) continue;
+    const Vector3 p = TargetPosition(m);
+    const Quaternion q = TargetRotation(m);
+    if (!AtPose(bone, p, q)) PlaceBone(bone, p, q);
   }
 }
 
@@ -366,6 +399,8 @@ void ProceduralRagdoll::SetAllKinematic(bool kinematic) {
   allKinematic_ = kinematic;
   for (RagdollMuscle& m : muscles_)
     if (Rigidbody* body = m.body.Get()) body->SetIsKinematic(kinematic);
+  // The pose last sampled, at once: a step or query before the next frame's posing sees it too.
+  if (kinematic && sampled_) FollowKinematic();
 }
 
 Animator* ProceduralRagdoll::BodyAnimator() const {

@@ -99,7 +99,9 @@ class ProceduralRagdoll : public Behaviour {
   void FadeMuscleWeight(float target, float duration, float delay = 0);
   void FadeRagdollBlend(float target, float duration, float delay = 0);
 
-  /// Every limb kinematic (following the animated pose exactly, no simulation) or simulated.
+  /// Every limb kinematic (following the animated pose exactly, no simulation) or simulated. Kinematic
+  /// limbs are placed through their transforms at once and then once a frame, after the animation has
+  /// been sampled (late update), so the next physics step and every query after it see the pose.
   void SetAllKinematic(bool kinematic);
   bool allKinematic() const { return allKinematic_; }
 
