@@ -150,6 +150,10 @@ void RunItemCommand(const ItemCommand& cmd) {
   }
   for (const auto& item : ext->GetEquipmentsFromContainer(sys->scene)) {
     if (item->equipmentType != *type) continue;
+    // One in an NPC's hand stays there: the NPC owns it, and would take it along when it goes.
+    if (GameObject* real = item->gO.Get())
+      if (auto* holder = real->GetComponentInParent<game::NPCController>(); holder && holder->currentEquipment == item)
+        continue;
     ext->PickUpEquipment(item);
     bool moved = sys->pocket && item->eqSer.parentStr == sys->pocket->eqSer.id;
     bool stacked = item->virtualGO && item->virtualGO->isDestroyRequested();

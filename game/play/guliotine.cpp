@@ -85,6 +85,7 @@ engine::Routine Guliotine::Loading(engine::Ref<NPCController> npcRef) {
   npcGoneLogged_ = false;
   if (GuillotineUI* ui = guillotineUi.Get()) ui->Show(true);
   state = GuliotineState::Loaded;
+  HoldStill(true);
   co_await engine::WaitForSeconds(kLoadDelay);
 
   npcController = npcRef;
@@ -176,8 +177,21 @@ void Guliotine::BladeDown() {
   });
 }
 
+void Guliotine::HoldStill(bool still) {
+  engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+  if (!body || still == heldStill_) return;
+  if (still) {
+    wasKinematic_ = body->isKinematic();
+    body->SetIsKinematic(true);
+  } else {
+    body->SetIsKinematic(wasKinematic_);
+  }
+  heldStill_ = still;
+}
+
 void Guliotine::BladeUp() {
   state = GuliotineState::Ready;
+  HoldStill(false);
   NPCController* npc = LiveNpc();
   if (!npc) return;
   holding_ = false;

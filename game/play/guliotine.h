@@ -83,6 +83,9 @@ class Guliotine : public engine::Behaviour, public IEqInit {
   /// The handled NPC while it lives; a destroyed one is logged once and gives none.
   NPCController* LiveNpc();
   void DestroyAttachPoints();
+  /// Holds the guillotine's own body still while it is in use: a body it holds would otherwise shove it
+  /// along, carrying the hold points with it.
+  void HoldStill(bool still);
 
   /// The blade's place in the frame at Init, where it rises back to.
   engine::Vector3 startLocalPos_;
@@ -90,6 +93,9 @@ class Guliotine : public engine::Behaviour, public IEqInit {
   /// The NPC's own setting, given back when the guillotine lets it go.
   bool savedAllowFreeDismember_ = false;
   bool holding_ = false;
+  /// Whether HoldStill made the body kinematic, and what it was before.
+  bool heldStill_ = false;
+  bool wasKinematic_ = false;
 };
 
 }  // namespace game

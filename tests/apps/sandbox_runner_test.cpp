@@ -279,7 +279,8 @@ TEST(SandboxRunner, TheDefaultSessionCutsLimbsOffAndTheyFallApart) {
       std::regex(R"(sandbox: the ([a-z ]+) of (\S+ \S+) lies apart at \(([0-9.-]+), ([0-9.-]+), ([0-9.-]+)\), ([0-9.]+) m)"));
   EXPECT_GT(cuts.size(), 2u);
   EXPECT_GT(apart.size(), 2u);
-  for (const std::smatch& m : apart) EXPECT_LT(std::stof(m[4]), 0.5f) << "a cut-off part lies on the ground: " << m[0];
+  // On the ground, or on a body lying there.
+  for (const std::smatch& m : apart) EXPECT_LT(std::stof(m[4]), 1.0f) << "a cut-off part has fallen: " << m[0];
   EXPECT_TRUE(session.Shows(" falls as a ragdoll at "));
   EXPECT_TRUE(session.Shows(" gets up at "));
   EXPECT_TRUE(session.Shows(" dies of its lost limbs at "));

@@ -142,7 +142,9 @@ TEST_F(Guillotines, AnNpcSteppingInIsRagdolledAndHeldBySpineAtHoldPointOne) {
   engine::Transform* point = g->_draggingAttachPoint[1]->transform();
   const Vector3 hold = g->dragPoint[1]->position();
   EXPECT_LT(Vector3::Distance(point->position(), hold), 1e-3f);
+  const Vector3 frameAt = g->transform()->position();
   Seconds(2.0f);
+  EXPECT_LT(Vector3::Distance(g->transform()->position(), frameAt), 1e-3f) << "the body it holds does not shove it";
   EXPECT_LT(Vector3::Distance(spine->position(), hold), 0.3f)
       << "spine at " << spine->position().x << ", " << spine->position().y << ", " << spine->position().z;
   EXPECT_FALSE(npc->pass->eqSer.isDead);
