@@ -125,7 +125,7 @@ TEST_P(Stage, BringsItsCameraLightAndAClearSpawnSpot) {
   EXPECT_TRUE(NavMesh::SamplePosition(hit.point, onMesh, 0.3f)) << "a spawned NPC stands on the mesh";
 }
 
-TEST_P(Stage, ObstaclesAreStaticAndCutOutOfTheNavigationMesh) {
+TEST_P(Stage, ObstaclesAreStaticAndNoRouteLeadsIntoThem) {
   const std::vector<Collider*> obstacles = Obstacles();
   if (GetParam().scene != SceneNames::Map) {
     EXPECT_GE(obstacles.size(), 6u) << "a stage has things standing on it";
