@@ -109,7 +109,7 @@ engine::Routine Level2::OnStart() {
   person = FirstOfType(EquipmentType::YellowGirl);
   GameObject* hero = person ? person->gO.Get() : nullptr;
   if (!hero) {
-    Log::Warning("Level2: the scene has no hero (YellowGirl); the stage does not start");
+    Log::Info("Level2: the scene has no hero (YellowGirl); the stage does not start");
     person = nullptr;
     co_return;
   }
