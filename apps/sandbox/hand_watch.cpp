@@ -1,5 +1,7 @@
 #include "apps/sandbox/hand_watch.h"
 
+#include "apps/sandbox/npc_watch.h"
+
 #include "engine/core/core.h"
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
@@ -16,14 +18,6 @@ using engine::Transform;
 using engine::Vector3;
 using State = game::DragRagDoll::DraggingState;
 
-namespace {
-
-std::string ItemName(const game::EquipmentPassport& p) {
-  return std::string(game::ToString(p.equipmentType)) + " " + p.eqSer.id.substr(0, 5);
-}
-
-}  // namespace
-
 void HandWatch::Look() {
   game::GameManager* hub = game::GameManager::Instance.Get();
   if (!hub) return;
@@ -37,7 +31,7 @@ void HandWatch::Look() {
       const bool npc = drag->npcController && bone && drag->GrabbedGO.Get() == attach->gameObject();
       heldBody_ = npc ? bone->transform() : held_->gO.Get() ? held_->gO->transform() : nullptr;
       if (npc)
-        Log::Info("sandbox: the finger drags {} by its {}", ItemName(*held_), bone->gameObject()->name());
+        Log::Info("sandbox: the finger drags {} by its {}", ItemName(*held_), PartName(bone->gameObject()->name()));
       else
         Log::Info("sandbox: the finger carries {}", ItemName(*held_));
     } else if (!holding && held_) {

@@ -1,5 +1,7 @@
 #include "apps/sandbox/hazard_watch.h"
 
+#include "apps/sandbox/npc_watch.h"
+
 #include "engine/core/core.h"
 #include "game/equipment/env_object_manager.h"
 #include "game/equipment/equipment_passport.h"
@@ -10,14 +12,6 @@
 namespace sandbox {
 
 using engine::Log;
-
-namespace {
-
-std::string ItemName(const game::EquipmentPassport& p) {
-  return std::string(game::ToString(p.equipmentType)) + " " + p.eqSer.id.substr(0, 5);
-}
-
-}  // namespace
 
 void HazardWatch::Look() {
   game::EnvObjectManager* reg = game::EnvObjectManager::Instance.Get();

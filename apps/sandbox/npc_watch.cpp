@@ -20,22 +20,10 @@ using engine::Transform;
 using engine::Vector3;
 using game::NPCStatus;
 
-namespace {
-
-// An item as the log names it: its type and the start of its id.
 std::string ItemName(const game::EquipmentPassport& p) {
   return std::string(game::ToString(p.equipmentType)) + " " + p.eqSer.id.substr(0, 5);
 }
 
-// Whatever a target is: the item it belongs to, else the object's name.
-std::string TargetName(Transform* t) {
-  if (!t) return "nothing";
-  engine::GameObject* go = t->gameObject();
-  if (auto* eq = go->GetComponentInParent<game::Equipment>(); eq && eq->equipment) return ItemName(*eq->equipment);
-  return go->name();
-}
-
-// "LeftLowerArm" as a player says it: "left lower arm".
 std::string PartName(const std::string& bone) {
   std::string out;
   for (char c : bone) {
@@ -43,6 +31,16 @@ std::string PartName(const std::string& bone) {
     out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return out;
+}
+
+namespace {
+
+// Whatever a target is: the item it belongs to, else the object's name.
+std::string TargetName(Transform* t) {
+  if (!t) return "nothing";
+  engine::GameObject* go = t->gameObject();
+  if (auto* eq = go->GetComponentInParent<game::Equipment>(); eq && eq->equipment) return ItemName(*eq->equipment);
+  return go->name();
 }
 
 // The body parts an NPC can lose.

@@ -9,10 +9,16 @@
 #include "engine/math/vector.h"
 
 namespace game {
+class EquipmentPassport;
 class NPCController;
 }
 
 namespace sandbox {
+
+/// An item as the log names it: its type and the start of its id.
+std::string ItemName(const game::EquipmentPassport& p);
+/// A bone's name as a player says it: "LeftLowerArm" is "left lower arm".
+std::string PartName(const std::string& bone);
 
 /// The live NPCs of the scene registry: items whose real object carries an NPCController.
 std::vector<game::NPCController*> LiveNpcs();

@@ -74,11 +74,25 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  if (parent_) {
-    SetLocalPositionAndRotation(parent_->InverseTransformPoint(p), Quaternion::Inverse(parent_->rotation()) * q);
-  } else {
+  if (!parent_) {
     SetLocalPositionAndRotation(p, q);
+    return;
   }
+  // Under a parent without shear the local position comes from the parent's axes (rotation times
+  // scale), which is much cheaper than inverting its matrix; a sheared parent takes the inverse.
+  const Matrix4x4& m = parent_->localToWorldMatrix();
+  const Vector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
+  const float xx = Vector3::Dot(x, x), yy = Vector3::Dot(y, y), zz = Vector3::Dot(z, z);
+  const float xy = Vector3::Dot(x, y), xz = Vector3::Dot(x, z), yz = Vector3::Dot(y, z);
+  constexpr float kTiny = 1e-12f, kShear = 1e-10f;
+  const Quaternion local = Quaternion::Inverse(parent_->rotation()) * q;
+  if (!(xx > kTiny && yy > kTiny && zz > kTiny) || xy * xy > kShear * xx * yy || xz * xz > kShear * xx * zz ||
+      yz * yz > kShear * yy * zz) {
+    SetLocalPositionAndRotation(parent_->InverseTransformPoint(p), local);
+    return;
+  }
+  const Vector3 d = p - m.GetPosition();
+  SetLocalPositionAndRotation(Vector3(Vector3::Dot(x, d) / xx, Vector3::Dot(y, d) / yy, Vector3::Dot(z, d) / zz), local);
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }

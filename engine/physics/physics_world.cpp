@@ -86,30 +86,6 @@ uint32_t ObjectListenMask(const GameObject* go, uint32_t& mask, uint64_t& stamp)
   return mask;
 }
 
-// Places a transform at a world pose. Under a parent without shear the local pose comes from the
-// parent's axes (rotation times scale) rather than a general inverse of its matrix.
-void PlaceAt(Transform* t, const Vector3& p, const Quaternion& q) {
-  const Transform* parent = t->parent();
-  if (!parent) {
-    t->SetLocalPositionAndRotation(p, q);
-    return;
-  }
-  const Matrix4x4& m = parent->localToWorldMatrix();
-  const Vector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
-  const float xx = Vector3::Dot(x, x), yy = Vector3::Dot(y, y), zz = Vector3::Dot(z, z);
-  const float xy = Vector3::Dot(x, y), xz = Vector3::Dot(x, z), yz = Vector3::Dot(y, z);
-  constexpr float kTiny = 1e-12f, kShear = 1e-10f;
-  if (!(xx > kTiny && yy > kTiny && zz > kTiny) || xy * xy > kShear * xx * yy || xz * xz > kShear * xx * zz ||
-      yz * yz > kShear * yy * zz) {
-    t->SetPositionAndRotation(p, q);
-    return;
-  }
-  const Vector3 d = p - m.GetPosition();
-  const Quaternion r = parent->rotation();
-  t->SetLocalPositionAndRotation(Vector3(Vector3::Dot(x, d) / xx, Vector3::Dot(y, d) / yy, Vector3::Dot(z, d) / zz),
-                                 Quaternion(-r.x, -r.y, -r.z, r.w) * q);
-}
-
 }  // namespace
 
 // Owner ------------------------------------------------------------------------------------------
@@ -778,10 +754,10 @@ void PhysicsWorld::Impl::WriteBack() {
       if (w.length2() > maxW * maxW) obj->setAngularVelocity(w * (maxW / w.length()));
       const btTransform& objectPose = obj->getWorldTransform();
       if (o.frameIsObject) {
-        PlaceAt(o.frame, FromBt(objectPose.getOrigin()), FromBt(objectPose.getRotation()));
+        o.frame->SetPositionAndRotation(FromBt(objectPose.getOrigin()), FromBt(objectPose.getRotation()));
       } else {
         const btTransform pose = objectPose * o.objectToFrame;
-        PlaceAt(o.frame, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        o.frame->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
       }
     }
     // Bodies left alone may still have moved with a placed ancestor.

@@ -32,6 +32,10 @@ void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
       .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen_);
 }
 
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
+  t.Base<Renderer>().Field("material", &MeshRenderer::materialAsset_);
+}
+
 void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) { t.Field("sharedMesh", &MeshFilter::meshAsset_); }
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
@@ -109,7 +113,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Renderer>("Renderer");
     TypeRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     TypeRegistry::Register<MeshFilter>("MeshFilter");
-    TypeRegistry::Register<MeshRenderer>("MeshRenderer", [](TypeBuilder<MeshRenderer>& t) { t.Base<Renderer>(); });
+    TypeRegistry::Register<MeshRenderer>("MeshRenderer");
     TypeRegistry::Register<LineRenderer>("LineRenderer");
     TypeRegistry::Register<LODGroup>("LODGroup");
     TypeRegistry::Register<Camera>("Camera");

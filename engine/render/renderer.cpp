@@ -63,6 +63,11 @@ void MeshFilter::Awake() {
   if (!mesh_ && !meshAsset_.empty()) mesh_ = meshAsset_.Get();
 }
 
+void MeshRenderer::Awake() {
+  if (!materialAsset_.empty())
+    if (std::shared_ptr<Material> m = materialAsset_.Get()) SetSharedMaterial(std::move(m));
+}
+
 Bounds MeshRenderer::bounds() const {
   const MeshFilter* filter = GetComponent<MeshFilter>();
   if (!filter || !filter->sharedMesh()) return Renderer::bounds();

@@ -98,6 +98,15 @@ class MeshRenderer : public Renderer {
  public:
   /// The mesh's bounds carried to world space; a zero box at the object when there is no mesh.
   Bounds bounds() const override;
+
+  /// Takes the stored material (a resource path from content) as the first shared material.
+  void Awake() override;
+  /// Stored fields, for content (see render_registry.h).
+  static void Reflect(TypeBuilder<MeshRenderer>& t);
+
+ private:
+  /// The material as stored ("@Materials/Grass"); empty leaves the slots as they are.
+  AssetRef<Material> materialAsset_;
 };
 
 }  // namespace engine

@@ -292,9 +292,9 @@ TEST(SandboxRunner, TheDefaultSessionArmsDragsAndSteersNpcs) {
   for (const char* weapon : {"Sword_Small_06", "SM_Wep_AssaultRifle_01", "MagicRed", "BowTree"})
     EXPECT_TRUE(session.Shows(std::string(" takes ") + weapon + " ")) << weapon;
   // An NPC is dragged by its arm, let go in the air, falls and gets up.
-  const auto dragged = session.Matches(std::regex(R"(sandbox: the finger drags (VosselYellow \S+) by its (\S+))"));
+  const auto dragged = session.Matches(std::regex(R"(sandbox: the finger drags (VosselYellow \S+) by its ([a-z ]+))"));
   ASSERT_EQ(dragged.size(), 1u) << session.run.output;
-  EXPECT_NE(dragged[0][2].str().find("Arm"), std::string::npos) << dragged[0][0];
+  EXPECT_NE(dragged[0][2].str().find("arm"), std::string::npos) << dragged[0][0];
   const std::string npc = dragged[0][1];
   const auto letGo = session.Matches(std::regex("sandbox: the finger lets go of " + npc + R"( at \(([0-9.-]+), ([0-9.-]+), ([0-9.-]+)\))"));
   ASSERT_EQ(letGo.size(), 1u);

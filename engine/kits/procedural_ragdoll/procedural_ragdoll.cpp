@@ -43,29 +43,6 @@ Vector3 RotationError(Quaternion to, Quaternion from) {
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-// Puts a bone at a world pose. Under a parent without shear the local pose comes from the parent's
-// axes (rotation times scale), which is cheaper than inverting its matrix.
-void PlaceBone(Transform* t, const Vector3& p, const Quaternion& q) {
-  const Transform* parent = t->parent();
-  if (!parent) {
-    t->SetLocalPositionAndRotation(p, q);
-    return;
-  }
-  const Matrix4x4& m = parent->localToWorldMatrix();
-  const Vector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
-  const float xx = Vector3::Dot(x, x), yy = Vector3::Dot(y, y), zz = Vector3::Dot(z, z);
-  const float xy = Vector3::Dot(x, y), xz = Vector3::Dot(x, z), yz = Vector3::Dot(y, z);
-  constexpr float kTiny = 1e-12f, kShear = 1e-10f;
-  if (!(xx > kTiny && yy > kTiny && zz > kTiny) || xy * xy > kShear * xx * yy || xz * xz > kShear * xx * zz ||
-      yz * yz > kShear * yy * zz) {
-    t->SetPositionAndRotation(p, q);
-    return;
-  }
-  const Vector3 d = p - m.GetPosition();
-  t->SetLocalPositionAndRotation(Vector3(Vector3::Dot(x, d) / xx, Vector3::Dot(y, d) / yy, Vector3::Dot(z, d) / zz),
-                                 Quaternion::Inverse(parent->rotation()) * q);
-}
-
 // Whether a bone already stands at a pose: within a hundredth of a millimetre and about a milliradian,
 // which is as close as float rotations compare.
 bool AtPose(const Transform* t, const Vector3& p, const Quaternion& q) {
@@ -249,7 +226,7 @@ void ProceduralRagdoll::FollowKinematic() {
     if (!bone) continue;
     const Vector3 p = TargetPosition(m);
     const Quaternion q = TargetRotation(m);
-    if (!AtPose(bone, p, q)) PlaceBone(bone, p, q);
+    if (!AtPose(bone, p, q)) bone->SetPositionAndRotation(p, q);
   }
 }
 
