@@ -30,7 +30,7 @@ const std::map<EquipmentCategory, std::vector<EquipmentType>>& EquipmentData::Ca
                  T::SkipRewarded}},
       {C::Explosives, {T::SM_Wep_Bomb_Propane_01, T::SM_Wep_Grenade_01, T::SM_Wep_PipeBomb_01}},
       {C::Locations, {T::Location}},
-      {C::Others, {T::Dwarf_Table}},
+      {C::Others, {T::Dwarf_Table, T::CrystalRock}},
   };
   return table;
 }

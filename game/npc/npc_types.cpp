@@ -5,6 +5,8 @@
 #include "game/npc/dragging_attach_point.h"
 #include "game/npc/fall_damage.h"
 #include "game/npc/joint_dismember_physics.h"
+#include "game/npc/minor_npc_kinds.h"
+#include "game/npc/npc_static_target.h"
 #include "game/npc/health_bar.h"
 #include "game/npc/npc_brevant_inputs.h"
 #include "game/npc/npc_controller.h"
@@ -30,6 +32,10 @@ void RegisterNpcTypes() {
   TypeRegistry::Register<NPCControllerUI>("NPCControllerUI");
   TypeRegistry::Register<NPCEnemy>("NPCEnemy");
   TypeRegistry::Register<NPCRagdollDismember>("NPCRagdollDismember");
+  TypeRegistry::Register<NPCStaticTarget>("NPCStaticTarget");
+  TypeRegistry::Register<NPCNavMeshTest>("NPCNavMeshTest");
+  TypeRegistry::Register<NPCHumanoid>("NPCHumanoid");
+  TypeRegistry::Register<Shoot>("Shoot");
   TypeRegistry::Register<NPCThirdPersonController>("NPCThirdPersonController");
   TypeRegistry::Register<PlayerAnimator>("PlayerAnimator");
   TypeRegistry::Register<RagdollPushAndGetUp>("RagdollPushAndGetUp");

@@ -48,6 +48,8 @@ void UI_Controller::Init() {
 void UI_Controller::Update() {
   if (!isInit || Time::frameCount() % kVictoryCheckFrames != 0 || !canShowView) return;
   if (Time::time() <= victoryLastShowTime) return;
+  // The crystal stage tells its own victory.
+  if (GameManager* hub = GameManager::Instance.Get(); hub && hub->level2 && hub->level2->isPlaying) return;
   victoryLastShowTime = Time::time() + kVictoryPause;
   if (UIView* v = _uiView.Get()) v->ShowView(EquipViewTypes::Victory);
 }

@@ -28,24 +28,27 @@ TEST_F(BaseScene, LevelPreparationDependsOnTheScene) {
   struct Case {
     SceneNames scene;
     std::vector<std::string> calls;
+    bool sandbox, waves;
   };
   const Case cases[] = {
-      {SceneNames::Level2,
-       {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level2::OnStart", "ZombieWaves::OnStart",
-        "ZombieWaves::StartFight"}},
-      {SceneNames::Level4, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level2::OnStart"}},
+      {SceneNames::Level2, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, false, true},
+      {SceneNames::Level4, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, false, false},
       // A later sandbox load neither opens the inventory through the registry nor builds the quick-bar.
-      {SceneNames::Level3,
-       {"SwipeInput::OnStart", "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level1::OnStart"}},
+      {SceneNames::Level3, {"SwipeInput::OnStart", "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, true,
+       false},
   };
   for (const Case& c : cases) {
     LogCapture log;
     ClearNotBuiltCalls();
+    hub->level1->EndLevel();
+    hub->zombieWaves->EndLevel();
     loader->currScene = c.scene;
     hub->isFightOn = true;
     loader->StartCoroutine(hub->LoadLevel());
     Frames(2);
     EXPECT_EQ(NotBuiltCalls(), c.calls) << ToString(c.scene);
+    EXPECT_EQ(hub->level1->isInit, c.sandbox) << ToString(c.scene);
+    EXPECT_EQ(hub->zombieWaves->isPlaying, c.waves) << ToString(c.scene);
     EXPECT_EQ(log.Count(LogLevel::Info, fmt::format("analytics: {}  ", ToString(c.scene))), 1);
     EXPECT_FALSE(hub->isFightOn);
   }
@@ -113,8 +116,7 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
   GameManager::isUnderControl = true;
   hub->UnloadLevel();
   EXPECT_EQ(NotBuiltCalls(),
-            (std::vector<std::string>{"Level1::EndLevel", "Level2::EndLevel", "NPCListView::ClearView",
-                                      "SwipeInput::ChangeHeight(5, 1)"}));
+            (std::vector<std::string>{"NPCListView::ClearView", "SwipeInput::ChangeHeight(5, 1)"}));
   EXPECT_TRUE(popups->_popUpQueue.empty());
 }
 

@@ -65,8 +65,9 @@ TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
   EXPECT_EQ(log.Count(LogLevel::Error, "UIView: no Inventory view to show"), 1);
   EXPECT_EQ(log.Count(LogLevel::Error, "UIView: no BottomInventory view to show"), 2);
   std::vector<std::string> want = {"AdsManager::onStart", "PopupManager::onStart", "SwipeInput::OnStart",
-                                   "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems", "Level1::OnStart"};
+                                   "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"};
   EXPECT_EQ(NotBuiltCalls(), want);
+  EXPECT_TRUE(hub->level1->isInit);
   EXPECT_FALSE(hub->sessionStart());
 }
 
