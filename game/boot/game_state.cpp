@@ -21,9 +21,11 @@
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
 #include "game/services/not_built.h"
+#include "game/ui/gold_manager.h"
 #include "game/ui/inventory_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
+#include "game/ui/victory_view.h"
 
 namespace game {
 
@@ -53,6 +55,8 @@ void ResetGameState() {
   UIView::ResetStatics();
   InventoryView::ResetStatics();
   UI_Controller::ResetStatics();
+  VictoryView::ResetStatics();
+  GoldManager::ResetStatics();
   ClearNotBuiltCalls();
 }
 

@@ -27,9 +27,5 @@ void LuckySpinView::Reflect(TypeBuilder<LuckySpinView>& t) { ReflectPanel(t); }
 void BottomInventory::Reflect(TypeBuilder<BottomInventory>& t) { ReflectPanel(t); }
 void StageView::Reflect(TypeBuilder<StageView>& t) { ReflectPanel(t); }
 void OfferUI::Reflect(TypeBuilder<OfferUI>& t) { ReflectPanel(t); }
-void VictoryView::Reflect(TypeBuilder<VictoryView>& t) {
-  ReflectPanel(t);
-  t.Field("type", &VictoryView::type);
-}
 
 }  // namespace game

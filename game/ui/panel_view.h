@@ -6,6 +6,8 @@
 #include "engine/core/event.h"
 #include "game/services/not_built.h"
 #include "game/ui/ui_view.h"
+// The victory panel used to live here; callers that include this header still find it.
+#include "game/ui/victory_view.h"
 
 namespace engine {
 template <class T>
@@ -77,20 +79,6 @@ class OfferUI : public PanelView {
 
  protected:
   const char* ViewName() const override { return "OfferUI"; }
-};
-
-/// The victory or the defeat panel, by its configured type. Not built yet.
-class VictoryView : public PanelView {
- public:
-  EquipViewTypes type = EquipViewTypes::Victory;
-  /// Raised after the plain claim and after the double claim, with the panel's own type.
-  static inline engine::Event<EquipViewTypes> OnFirstBtnClick;
-  static inline engine::Event<EquipViewTypes> OnSecondBtnClick;
-  EquipViewTypes GetType() override { return type; }
-  static void Reflect(engine::TypeBuilder<VictoryView>& t);
-
- protected:
-  const char* ViewName() const override { return "VictoryView"; }
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "game/ui/arm_help.h"
+#include "game/ui/gold_manager.h"
 #include "game/ui/inventory_category_btn.h"
 #include "game/ui/inventory_item_ui.h"
 #include "game/ui/inventory_view.h"
@@ -11,6 +12,7 @@
 #include "game/ui/shop_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
+#include "game/ui/victory_view.h"
 
 namespace game {
 
@@ -35,6 +37,7 @@ void RegisterUiTypes() {
   TypeRegistry::Register<StageView>("StageView");
   TypeRegistry::Register<OfferUI>("OfferUI");
   TypeRegistry::Register<NPCListView>("NPCListView");
+  TypeRegistry::Register<GoldManager>("GoldManager");
 }
 
 }  // namespace game

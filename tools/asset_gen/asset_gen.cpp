@@ -1,6 +1,6 @@
 // asset_gen <content folder>: writes the placeholder sounds and sprites of the game into a content folder:
 //   Sounds/<Name>.wav                          16-bit PCM mono clips at 22050 Hz (clicks, hits, deaths,
-//                                              an explosion, a beep, a music loop, and the views' click, soft click, appear, wrong and congrat cues)
+//                                              an explosion, a beep, a music loop, and the views' click, soft click, appear, wrong, congrat, victory and defeat cues)
 //   Sprites/Atlas.png                          a 256x256 atlas: rounded tiles, card backgrounds, icons
 //   Sprites/{Tiles,Cards,Icons}/<Name>.sprite.json   one descriptor per sprite, cut from the atlas
 //   Sprites/UI.png, Sprites/UI/<Name>.sprite.json      inventory tab icons and twelve card backgrounds
@@ -258,6 +258,18 @@ void AddNote(Samples& s, double start, double length, int midi, double gain, con
   }
 }
 
+/// The victory panel's fanfare: a rising C major triad, then the octave held.
+Samples Fanfare() {
+  Samples s = Silence(1.0);
+  auto brass = [](double ph) { return std::sin(ph) + 0.35 * std::sin(2 * ph) + 0.15 * std::sin(3 * ph); };
+  AddNote(s, 0.00, 0.16, 72, 0.8, brass);
+  AddNote(s, 0.12, 0.16, 76, 0.8, brass);
+  AddNote(s, 0.24, 0.16, 79, 0.8, brass);
+  AddNote(s, 0.36, 0.60, 84, 1.0, brass);
+  Normalise(s, 0.6);
+  return s;
+}
+
 /// Four bars at 150 beats a minute over C, A minor, F and G: an eighth-note melody and a bass on
 /// each beat. Every note dies out before the end, so the clip loops without a click.
 Samples Music() {
@@ -341,6 +353,8 @@ std::vector<SoundDef> Sounds() {
       {"appear", Appear},
       {"wrong", Wrong},
       {"congrat", Congrat},
+      {"showVictory", Fanfare},
+      {"death", [] { return Death(0.9, 260, 70, 4); }},
   };
 }
 

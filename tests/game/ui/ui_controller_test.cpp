@@ -16,7 +16,6 @@
 #include "game/equipment/player_info.h"
 #include "game/equipment/scene_loader.h"
 #include "game/services/not_built.h"
-#include "game/ui/panel_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
 #include "tests/support/level_scene_fixture.h"
@@ -26,17 +25,28 @@ using namespace game;
 
 namespace {
 
+/// A victory panel that counts its shows.
+struct CountingVictory : Behaviour, iSimpleView {
+  int shows = 0;
+  void Init(UIView*) override {}
+  void Show() override { ++shows; }
+  void Hide() override {}
+  EquipViewTypes GetType() override { return EquipViewTypes::Victory; }
+  GameObject* GetGameObject() override { return gameObject(); }
+};
+
 /// A registry holding a victory panel, and a HUD controller on its own, without a hub.
 struct Hud : ::testing::Test {
   World world;
   UIView* views = nullptr;
   UI_Controller* hud = nullptr;
+  CountingVictory* victory = nullptr;
 
   void SetUp() override {
     game::ResetGameState();
     game::RegisterGameTypes();
     views = GameObject::Create("Views")->AddComponent<UIView>();
-    GameObject::Create("Victory", views->transform())->AddComponent<VictoryView>();
+    victory = GameObject::Create("Victory", views->transform())->AddComponent<CountingVictory>();
     views->onStart();
     hud = GameObject::Create("HUD")->AddComponent<UI_Controller>();
     hud->_uiView = views;
@@ -47,11 +57,7 @@ struct Hud : ::testing::Test {
     world.time().frameCount = frame;
     world.time().time = time;
   }
-  int VictoryShows() const {
-    int n = 0;
-    for (const auto& call : NotBuiltCalls()) n += call == "VictoryView::Show";
-    return n;
-  }
+  int VictoryShows() const { return victory->shows; }
 };
 
 TEST_F(Hud, PeriodicVictoryEveryThreeHundredFramesAfterFortyFiveSecondsWhileNoViewIsOpen) {
@@ -78,7 +84,7 @@ TEST_F(Hud, PeriodicVictoryEveryThreeHundredFramesAfterFortyFiveSecondsWhileNoVi
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    ClearNotBuiltCalls();
+    victory->shows = 0;
     views->currentView = EquipViewTypes::None;
     hud->isInit = false;
     UI_Controller::victoryLastShowTime = 0;
