@@ -13,7 +13,7 @@ using engine::Log;
 
 namespace {
 
-constexpr std::array<const char*, 7> kActions = {"spawn", "toPocket", "show", "fight", "drag", "tap", "tapButton"};
+constexpr std::array<const char*, 8> kActions = {"spawn", "toPocket", "show", "fight", "drag", "tap", "tapButton", "level"};
 constexpr std::array<const char*, 4> kPointerNames = {"part", "onto", "ontoPart", "button"};
 constexpr long long kMaxPointerFrames = 3600;
 constexpr long long kMaxFrame = 1'000'000'000;
@@ -121,7 +121,7 @@ bool ReadCommand(const Json& entry, ItemCommand& cmd, std::string& why) {
     return false;
   }
   if (cmd.action.empty()) {
-    why = "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap' or 'tapButton'";
+    why = "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton' or 'level'";
     return false;
   }
   const bool pointer = cmd.action == "drag" || cmd.action == "tap" || cmd.action == "tapButton";

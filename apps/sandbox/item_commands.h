@@ -17,9 +17,10 @@ struct SpawnPlace {
 };
 
 /// One scripted command of a session: at `frame`, `action` on `type` — "spawn", "toPocket" or "show"
-/// an item type or container, or "fight" with "on" or "off" — or a finger on the screen over the newest
-/// live item of `type`: "drag" it (by `part`) to a ground point `to` or onto another item `onto`,
-/// "tap" it, or "tapButton" the interface object at the path `button` under it.
+/// an item type or container, "fight" with "on" or "off", "level" with a scene to change to — or a
+/// finger on the screen over the newest live item of `type`: "drag" it (by `part`) to a ground point
+/// `to` or onto another item `onto`, "tap" it, or "tapButton" the interface object at the path
+/// `button` under it (under the root object named `type` when no item is of that type).
 struct ItemCommand {
   int frame = 0;
   std::string action;

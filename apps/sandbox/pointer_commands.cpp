@@ -91,6 +91,8 @@ std::string What(const ItemCommand& cmd) { return cmd.part.empty() ? cmd.type : 
 
 void RunPointerCommand(const ItemCommand& cmd, engine::ScriptedInput& session, int frame) {
   GameObject* go = NewestLive(cmd.type);
+  // An interface object of the level or the base scene is found under its root object by name.
+  if (!go && cmd.action == "tapButton") go = GameObject::Find(cmd.type);
   if (!go) {
     Log::Warning("sandbox: frame {}: no live {} to {}", frame, cmd.type, cmd.action);
     return;

@@ -5,6 +5,7 @@
 
 #include "apps/sandbox/hand_watch.h"
 #include "apps/sandbox/hazard_watch.h"
+#include "apps/sandbox/stage_watch.h"
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
 #include "apps/sandbox/pointer_commands.h"
@@ -255,6 +256,7 @@ int RunGame(const RunnerOptions& options) {
   UiWatch uiWatch;
   HandWatch handWatch;
   HazardWatch hazardWatch;
+  StageWatch stageWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {
@@ -271,6 +273,7 @@ int RunGame(const RunnerOptions& options) {
     npcWatch.Look();
     handWatch.Look();
     hazardWatch.Look();
+    stageWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

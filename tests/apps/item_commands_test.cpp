@@ -97,7 +97,7 @@ TEST(ItemCommands, BadEntryIsReportedWithItsIndexAndSkipped) {
       {R"({"frame": -1, "spawn": "Sword_Small_03"})", "'frame' is out of range: -1"},
       {R"({"frame": 18446744073709551615, "spawn": "Sword_Small_03"})", "'frame' is out of range"},
       {R"({"spawn": "Sword_Small_03"})", "missing 'frame'"},
-      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap' or 'tapButton'"},
+      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton' or 'level'"},
       {R"({"frame": 5, "spawn": 3})", "'spawn' must be a string"},
       {R"({"frame": 5, "spawn": "Axe_Large_01", "show": "pocket"})", "has both 'spawn' and 'show'"},
       {R"({"frame": 5, "explode": )" + deep + "}", "unknown field 'explode'"},
