@@ -145,7 +145,7 @@ struct Game {
 };
 
 struct Phases {
-  std::vector<double> tearDown, swap, restore, total;
+  std::vector<double> tearDown, swap, restore, routines, total, idle;
 };
 
 }  // namespace
@@ -190,16 +190,23 @@ int main() {
     sl.LoadLevel(to, true);
     const double t1 = ThreadSeconds();
     int frames = 0;
-    while (sl.isLoading && frames < 600) {
+    while (!SceneManager::GetSceneByName(name).isLoaded() && frames < 600) {
       game.Frame();
       ++frames;
     }
     const double t2 = ThreadSeconds();
+    // The preparation runs inside the routines of the next frame; the rest of that frame is the
+    // restored bodies' first physics and starts.
+    World& w = *game.world;
+    w.ResetFrameTimings();
+    w.SetFrameTiming(true);
     while (!game.hub->levelPrepared() && frames < 600) {
       game.Frame();
       ++frames;
     }
+    w.SetFrameTiming(false);
     const double t3 = ThreadSeconds();
+    ph.routines.push_back(static_cast<double>(w.frameTimings()[FrameSection::Routines]) * 1e-6);
     const auto pocket = game.ext->GetEquipmentsFromContainer(game.equipment->pocket);
     if (!game.hub->levelPrepared() || pocket.size() != static_cast<size_t>(kItems)) {
       std::fprintf(stderr, "change %d to %s: prepared %d, %zu items in the pocket\n", change, name.c_str(),
@@ -210,16 +217,26 @@ int main() {
     ph.swap.push_back((t2 - t1) * 1e3);
     ph.restore.push_back((t3 - t2) * 1e3);
     ph.total.push_back((t3 - t0) * 1e3);
+    for (int i = 0; i < 5; ++i) {
+      const double f0 = ThreadSeconds();
+      game.Frame();
+      ph.idle.push_back((ThreadSeconds() - f0) * 1e3);
+    }
   }
 
   std::printf("%d changes between Level1 and Level3, %d items in the pocket, %d NPCs alive before each, one core\n",
               kChanges, kItems, npcsAlive);
-  auto row = [](const char* what, const std::vector<double>& v, const char* note) {
-    std::printf("%-38s median %7.2f ms, max %7.2f ms  %s\n", what, Median(v), Max(v), note);
+  // Shares of the 100 ms aim; the frame's other work (the restored bodies' first step) takes the rest.
+  auto row = [](const char* what, const std::vector<double>& v, double aim, const char* note) {
+    std::printf("%-38s median %7.2f ms, max %7.2f ms", what, Median(v), Max(v));
+    if (aim > 0) std::printf("  (aim: under %.0f ms) %s", aim, Median(v) < aim ? "met" : "MISSED");
+    std::printf("  %s\n", note);
   };
-  row("tear-down and save (the request)", ph.tearDown, "");
-  row("scene swap (old level out, new one in)", ph.swap, "frames until the scene is loaded");
-  row("item restore (level prepared)", ph.restore, "frames until the hub has prepared it");
+  row("tear-down and save (the request)", ph.tearDown, 15, "");
+  row("scene swap (old level out, new one in)", ph.swap, 40, "frames until the scene is loaded");
+  row("item restore (the preparation itself)", ph.routines, 25, "routines of the frame that prepares it");
+  row("the whole frame that prepares it", ph.restore, 0, "with the restored bodies' first step");
+  row("a frame of the prepared level", ph.idle, 0, "for comparison");
   const double median = Median(ph.total);
   std::printf("%-38s median %7.2f ms, max %7.2f ms  (aim: under %.0f ms) %s\n", "request to prepared level",
               median, Max(ph.total), kAimMs, median < kAimMs ? "met" : "MISSED");
