@@ -70,6 +70,7 @@ void GameManager::onStart() {
 }
 
 Routine GameManager::LoadLevel() {
+  isLevelPrepared = false;
   co_await WaitFor(LocalizationSettings::InitializationOperation());
   co_await WaitUntil([] {
     PlatformSDK* sdk = PlatformSDK::Instance.Get();
@@ -122,9 +123,11 @@ Routine GameManager::LoadLevel() {
   for (const SceneTime& t : self->time_spend) known = known || t.scene == scene;
   if (!known) self->time_spend.push_back({scene, 0, 0});
   self->spendStartTime = Time::time();
+  self->isLevelPrepared = true;
 }
 
 void GameManager::UnloadLevel() {
+  isLevelPrepared = false;
   if (Level1* l = level1.Get()) l->EndLevel();
   if (Level2* l = level2.Get()) l->EndLevel();
   if (PopupManager* p = popupManager.Get()) p->ClearQueue();

@@ -94,6 +94,8 @@ class GameManager : public engine::Behaviour {
 
   const std::vector<SceneTime>& timeSpend() const { return time_spend; }
   bool sessionStart() const { return isSessionStart; }
+  /// The current level has been prepared by LoadLevel and not torn down since.
+  bool levelPrepared() const { return isLevelPrepared; }
 
   static void Reflect(engine::TypeBuilder<GameManager>& t);
 
@@ -108,6 +110,7 @@ class GameManager : public engine::Behaviour {
   float spendStartTime = 0;
   bool isInit = false;
   float timer = 0;
+  bool isLevelPrepared = false;
 };
 
 }  // namespace game
