@@ -26,6 +26,7 @@
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
 #include "game/equipment/game_manager.h"
+#include "game/equipment/scene_loader.h"
 #include "game/equipment/scene_names.h"
 #include "game/npc/npc_controller.h"
 #include "game/npc/npc_enemy.h"
@@ -100,6 +101,20 @@ void Place(GameObject* virtualObject, const SpawnPlace& at, float ground, int fr
 void RunItemCommand(const ItemCommand& cmd) {
   if (cmd.action == "fight") {
     SetFight(cmd);
+    return;
+  }
+  if (cmd.action == "level") {
+    // Stands in for the stage list, which is not built yet: the same request it makes.
+    game::SceneLoader* loader = game::SceneLoader::Instance.Get();
+    for (int n = 0; n < static_cast<int>(game::SceneNames::None); ++n) {
+      const auto scene = static_cast<game::SceneNames>(n);
+      if (game::ToString(scene) != cmd.type) continue;
+      if (!loader) break;
+      Log::Info("sandbox: the player chooses the stage {}", cmd.type);
+      loader->LoadLevel(scene, true);
+      return;
+    }
+    Log::Warning("sandbox: frame {}: no stage {} to change to", cmd.frame, cmd.type);
     return;
   }
   game::EquipmentSystem* sys = game::EquipmentSystem::Instance.Get();

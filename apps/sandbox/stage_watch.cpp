@@ -2,6 +2,7 @@
 
 #include "apps/sandbox/npc_watch.h"
 #include "engine/core/core.h"
+#include "engine/ui/text.h"
 #include "game/equipment/env_object_manager.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/game_manager.h"
@@ -17,6 +18,20 @@ namespace sandbox {
 using engine::Log;
 
 void StageWatch::Look() {
+  const float now = engine::Time::time();
+  if (engine::GameObject* screen = engine::GameObject::Find("LoadingScreen")) {
+    engine::Transform* content = screen->transform()->Find("Content");
+    const bool shown = content && content->gameObject()->activeInHierarchy();
+    engine::Transform* label = content ? content->Find("preloader_txt") : nullptr;
+    const auto* text = label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
+    const std::string said = text ? text->text() : "";
+    if (shown && !loading_) loadingSince_ = now;
+    if (shown && (!loading_ || said != loadingText_))
+      Log::Info("sandbox: the loading screen {} \"{}\"", loading_ ? "now reads" : "comes up:", said);
+    if (!shown && loading_) Log::Info("sandbox: the loading screen goes after {:.2f} s", now - loadingSince_);
+    loading_ = shown;
+    loadingText_ = said;
+  }
   game::GameManager* hub = game::GameManager::Instance.Get();
   if (const game::ZombieWaves* waves = hub ? hub->zombieWaves.Get() : nullptr) {
     if (waves->isPlaying && waves->waveCount != waveCount_ && waves->waveCount > 0) {

@@ -350,6 +350,58 @@ TEST(SandboxRunner, TheDefaultSessionBlastsAGroupApartAndTheGuillotineTakesAHead
   EXPECT_TRUE(session.Shows("s blade is up again"));
 }
 
+TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecord) {
+  engine::test::TempDir data;
+  const RunResult r = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) + "/Sessions/crystal.json");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+  auto all = [&](const std::regex& pattern) {
+    std::vector<std::smatch> out;
+    for (auto it = std::sregex_iterator(r.output.begin(), r.output.end(), pattern); it != std::sregex_iterator(); ++it)
+      out.push_back(*it);
+    return out;
+  };
+  // The stage is chosen and comes up behind the loading screen; the hero is the player's.
+  const size_t chosen = r.output.find("sandbox: the player chooses the stage Level2");
+  ASSERT_NE(chosen, std::string::npos);
+  EXPECT_NE(r.output.find("sandbox: the loading screen comes up: ", chosen), std::string::npos);
+  EXPECT_NE(r.output.find("sandbox: the loading screen goes after ", chosen), std::string::npos);
+  EXPECT_NE(r.output.find("sandbox: the crystal-defence stage begins at ", chosen), std::string::npos);
+  EXPECT_NE(r.output.find("the player steering YellowGirl "), std::string::npos);
+  // Eight waves in order, the table's kinds among them, fifteen seconds or more apart.
+  const auto waves = all(std::regex(R"(sandbox: wave (\d) of 8 at ([0-9.]+) s: (.*))"));
+  ASSERT_EQ(waves.size(), 8u) << r.output;
+  for (size_t i = 0; i < waves.size(); ++i) {
+    EXPECT_EQ(std::stoi(waves[i][1]), static_cast<int>(i) + 1);
+    if (i > 0) EXPECT_GE(std::stof(waves[i][2]) - std::stof(waves[i - 1][2]), 14.9f);
+  }
+  EXPECT_EQ(waves[0][3], "2 ZombieOstrelle");
+  EXPECT_EQ(waves[3][3], "1 Big_Ork, 2 ZombieOstrelle");
+  EXPECT_EQ(waves[7][3], "1 RedDemon, 3 ZombieOstrelle");
+  // The crystal stands; the stage is won once and ends.
+  const auto crystal = all(std::regex(R"(sandbox: the crystal has (-?\d+) of (\d+) health)"));
+  ASSERT_FALSE(crystal.empty());
+  EXPECT_GT(std::stoi(crystal.back()[1]), 0);
+  EXPECT_EQ(all(std::regex("sandbox: view Victory opened")).size(), 1u);
+  EXPECT_EQ(r.output.find("sandbox: view Defeat opened"), std::string::npos);
+  EXPECT_EQ(all(std::regex("sandbox: the crystal-defence stage ends at ")).size(), 1u);
+  // The claim pays the pending gold into the record, and a restart reads it back.
+  const auto paid = all(std::regex(R"(sandbox: the player's gold goes from (\d+) to (\d+) \(0 pending left\))"));
+  ASSERT_EQ(paid.size(), 1u) << r.output;
+  const int gold = std::stoi(paid[0][2]);
+  EXPECT_GT(gold, std::stoi(paid[0][1]) + 100) << "spawns and deaths of eight waves";
+  EXPECT_NE(StoredRecord(data).find("\"Gold\":" + std::to_string(gold) + ","), std::string::npos) << StoredRecord(data);
+  const RunResult again = Sandbox(ContentArgs(data) + " --frames 5");
+  EXPECT_NE(again.output.find("\"Gold\":" + std::to_string(gold) + ","), std::string::npos) << again.output;
+  // The pocket's item does not come along to the stage, and is back in the sandbox afterwards.
+  const auto pockets = all(std::regex(R"(sandbox: pocket: (.*))"));
+  ASSERT_EQ(pockets.size(), 3u) << r.output;
+  EXPECT_NE(pockets[0][1].str().find("Sword_Small_06"), std::string::npos);
+  EXPECT_EQ(pockets[1][1], "empty");
+  EXPECT_EQ(pockets[2][1], pockets[0][1]);
+}
+
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
   engine::test::TempDir data;
   const std::string session = std::string(SANDBOX_CONTENT_DIR) + "/Sessions/bad_entries.json";
