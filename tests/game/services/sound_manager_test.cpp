@@ -274,6 +274,47 @@ TEST_F(Sounds, MissingClipStaysListedAndIsLookedForAgain) {
   EXPECT_EQ(m->_sounds.size(), 1u);
 }
 
+TEST_F(Sounds, DelayedPlaysCountTheirOwnKindOfTime) {
+  struct Case {
+    bool pausable;
+    float timeScale;
+    bool playsWithinHalfASecond;
+  };
+  // Pausable delays run on game time, so a stopped game holds them; interface delays do not.
+  const Case cases[] = {{true, 1, true}, {true, 0, false}, {false, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pausable " << c.pausable << ", time scale " << c.timeScale);
+    NewRun();
+    SoundManager* m = MakeManager();
+    SoundManager::LoadSound("a");  // registered, so the play starts in the frame it is due
+    Time::SetTimeScale(c.timeScale);
+    SoundManager::PlaySoundWithDelay("a", 0.25f, c.pausable);
+    Run(10);
+    EXPECT_TRUE(m->_sounds.empty()) << "not before the delay";
+    Run(20);
+    EXPECT_EQ(!m->_sounds.empty(), c.playsWithinHalfASecond);
+    Time::SetTimeScale(1);
+  }
+}
+
+TEST_F(Sounds, LoadedSoundsPlayAtOnceUntilUnloaded) {
+  SoundManager* m = MakeManager();
+  SoundManager::LoadSound("a");
+  SoundManager::LoadSound("missing");
+  EXPECT_EQ(m->_preloadedClips.count("a"), 1u);
+  EXPECT_EQ(m->_preloadedClips.count("missing"), 0u) << "a clip that is not there is not registered";
+  auto a = SoundManager::PlaySound("a");
+  EXPECT_FALSE(a->IsLoading);
+  EXPECT_TRUE(a->Source->isPlaying());
+  SoundManager::UnloadSound("a", false);
+  EXPECT_EQ(m->_preloadedClips.count("a"), 0u);
+  m->_preloadedClips["b"] = {Resources::Load<AudioClip>("SoundManager/Sounds/b"), 2};
+  SoundManager::UnloadSound("b", false);
+  EXPECT_EQ(m->_preloadedClips.count("b"), 1u) << "a clip in wider use stays unless forced";
+  SoundManager::UnloadSound("b", true);
+  EXPECT_EQ(m->_preloadedClips.count("b"), 0u);
+}
+
 TEST_F(Sounds, ClipPlaysStopAtSeventeenEntries) {
   SoundManager* m = MakeManager();
   std::vector<std::shared_ptr<AudioClip>> clips;
