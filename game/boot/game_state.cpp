@@ -21,6 +21,7 @@
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
 #include "game/services/not_built.h"
+#include "game/services/sound_manager.h"
 #include "game/ui/gold_manager.h"
 #include "game/ui/inventory_view.h"
 #include "game/ui/ui_controller.h"
@@ -45,6 +46,7 @@ void ResetGameState() {
   EnvObjectManager::ResetStatics();
   LocalizationManager::ResetStatics();
   AdsManager::ResetStatics();
+  SoundManager::ResetStatics();
   FAnalytics::ResetStatics();
   ManagerSimulationPhysics::ResetStatics();
   NPCController::ResetStatics();
