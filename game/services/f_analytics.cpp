@@ -98,6 +98,15 @@ void FAnalytics::Send(const QueuedEvent& e) {
     engine::Preferences::SetInt(key, 0);
   }
   using K = QueuedEvent::Kind;
+  // One trace line per event handed over, so a headless run's log shows them.
+  switch (e.kind) {
+    case K::Integer:
+    case K::Text: engine::Log::Info("analytics: {} {} {}", e.name, e.parameter, ValueText(e)); break;
+    case K::Spend: engine::Log::Info("analytics: spend_virtual_currency {} {}", e.text, e.value); break;
+    case K::Earn: engine::Log::Info("analytics: earn_virtual_currency {} {}", e.text, e.value); break;
+    case K::LevelUp: engine::Log::Info("analytics: level_up {}", e.value); break;
+    case K::PostScore: engine::Log::Info("analytics: post_score {} {} {}", e.text, e.level, e.value); break;
+  }
   switch (e.kind) {
     case K::Integer: p->AnalyticsEvent(e.name, e.parameter, e.value); break;
     case K::Text: p->AnalyticsEvent(e.name, e.parameter, e.text); break;
