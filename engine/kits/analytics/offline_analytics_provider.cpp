@@ -1,5 +1,7 @@
 #include "engine/kits/analytics/offline_analytics_provider.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -54,7 +56,7 @@ void OfflineAnalyticsProvider::SendEvent(std::string_view name, std::vector<Anal
     for (const AnalyticsParameter& p : parameters)
       std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
     nlohmann::ordered_json line = {
-        {"name", std::string(name)}, {"parameters", params}, {"time", time}, {"frame", world_.time().frameCount}};
+        {"name", std::string(name)}, {"parameters", params}, {"time", std::round(time * 1000.0) / 1000.0}, {"frame", world_.time().frameCount}};
     record_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     record_.flush();
     if (!record_) {

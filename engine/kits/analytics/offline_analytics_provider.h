@@ -40,8 +40,8 @@ class OfflineAnalyticsProvider final : public AnalyticsProvider {
   void SetDependencyCheckFrames(int frames) { checkFrames_ = frames < 1 ? 1 : frames; }
   /// Writes each received event to the log as an info line (off by default).
   void SetLogEvents(bool value) { logEvents_ = value; }
-  /// Writes each received event to `path` (emptied first) as one JSON line ({"name", "parameters", "time",
-  /// "frame"}), flushed at once so a crash loses nothing written; an empty path stops it.
+  /// Writes each received event to `path` (emptied first) as one JSON line ({"name", "parameters", "time" in
+  /// seconds to the millisecond, "frame"}), flushed at once so a crash loses nothing written; an empty path stops it.
   /// False (logged) when the file cannot be opened.
   bool SetRecordFile(const std::string& path);
 
