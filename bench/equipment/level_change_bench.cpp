@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/shipped_game.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/content_api.h"
@@ -41,25 +42,9 @@ namespace {
 constexpr int kItems = 200;
 constexpr int kNpcs = 20;
 constexpr int kChanges = 8;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = bench::ShippedGame::kFrame;
 /// Request to prepared level, in milliseconds.
 constexpr double kAimMs = 100.0;
-
-// Processor time of this thread: time spent waiting for a busy machine's cores does not count.
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-void StayOnOneCore() {
-  const int cpu = sched_getcpu();
-  if (cpu < 0) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  if (sched_setaffinity(0, sizeof(set), &set) != 0) std::fprintf(stderr, "could not keep to one core\n");
-}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -68,62 +53,14 @@ double Median(std::vector<double> v) {
 
 double Max(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
-/// The shipped base scene with the first level over it, as a build starts, over a scratch preference store.
-struct Game {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "level_change_bench";
-  std::unique_ptr<World> world;
-  GameManager* hub = nullptr;
+/// The shipped game with the scene loader at hand.
+struct Game : bench::ShippedGame {
   SceneLoader* sceneLoader = nullptr;
-  EquipmentSystem* equipment = nullptr;
-  LoaderEquipment* loader = nullptr;
-  EquipmentControllerExtensions* ext = nullptr;
 
   bool Open() {
-    ResetGameState();
-    Log::SetMinimumLevel(LogLevel::Warning);  // every placeholder part logs its call
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    if (!Preferences::Open(dir.string())) return false;
-    RegisterGameTypes();
-    Content::SetRoot(SANDBOX_CONTENT_DIR);
-    LocalizationSettings::SetContentRoot(SANDBOX_CONTENT_DIR);
-    Application::SetLanguageOverride(Language::English);
-    world = std::make_unique<World>();
-    World& w = *world;
-    w.AddHook(FramePhase::InputPoll, [&w] { InputSystem::BeginFrame(w.time().frameCount, w.time().unscaledDeltaTime); });
-    if (!PhysicsSettings::Load(std::string(SANDBOX_CONTENT_DIR) + "/Settings/Physics.json")) return false;
-    if (!SceneManager::LoadScene("Base").IsValid()) return false;
-    if (!SceneManager::LoadScene(std::string(ToString(SceneNames::Level1)), LoadSceneMode::Additive).IsValid())
-      return false;
-    hub = GameManager::Instance.Get();
+    if (!ShippedGame::Open("level_change_bench")) return false;
     sceneLoader = SceneLoader::Instance.Get();
-    equipment = EquipmentSystem::Instance.Get();
-    if (!hub || !sceneLoader || !equipment) return false;
-    for (int i = 0; i < 200 && !hub->levelPrepared(); ++i) Frame();
-    loader = equipment->loaderEquipment.Get();
-    ext = equipment->equipmentControllerExt.Get();
-    return hub->levelPrepared() && loader && ext && loader->sceneContainer;
-  }
-
-  void Frame() {
-    world->RunFrame(kFrame);
-    WorkerPool::Shared().WaitIdle();
-  }
-
-  ~Game() {
-    world.reset();
-    Preferences::Close();
-    ResetGameState();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
-  std::shared_ptr<EquipmentPassport> Spawn(EquipmentType type) {
-    auto record = ext->GetEquipmentByType(type);
-    if (!record) return nullptr;
-    GameObject* vo = loader->CreateEquipment(record, true, loader->sceneContainer->transform(), true);
-    Equipment* eq = vo ? vo->GetComponent<Equipment>() : nullptr;
-    return eq ? eq->equipment : nullptr;
+    return sceneLoader != nullptr;
   }
 
   /// NPCs of the given kinds in turn on a 5 x 4 grid near the origin, on the navigation mesh.
@@ -151,7 +88,7 @@ struct Phases {
 }  // namespace
 
 int main() {
-  StayOnOneCore();
+  bench::StayOnOneCore();
   Game game;
   if (!game.Open()) {
     std::fprintf(stderr, "the base scene and the first level did not load from %s\n", SANDBOX_CONTENT_DIR);
@@ -186,15 +123,15 @@ int main() {
     const SceneNames to = change % 2 == 0 ? SceneNames::Level3 : SceneNames::Level1;
     const std::string name(ToString(to));
 
-    const double t0 = ThreadSeconds();
+    const double t0 = bench::ThreadSeconds();
     sl.LoadLevel(to, true);
-    const double t1 = ThreadSeconds();
+    const double t1 = bench::ThreadSeconds();
     int frames = 0;
     while (!SceneManager::GetSceneByName(name).isLoaded() && frames < 600) {
       game.Frame();
       ++frames;
     }
-    const double t2 = ThreadSeconds();
+    const double t2 = bench::ThreadSeconds();
     // The preparation runs inside the routines of the next frame; the rest of that frame is the
     // restored bodies' first physics and starts.
     World& w = *game.world;
@@ -205,7 +142,7 @@ int main() {
       ++frames;
     }
     w.SetFrameTiming(false);
-    const double t3 = ThreadSeconds();
+    const double t3 = bench::ThreadSeconds();
     ph.routines.push_back(static_cast<double>(w.frameTimings()[FrameSection::Routines]) * 1e-6);
     const auto pocket = game.ext->GetEquipmentsFromContainer(game.equipment->pocket);
     if (!game.hub->levelPrepared() || pocket.size() != static_cast<size_t>(kItems)) {
@@ -218,9 +155,9 @@ int main() {
     ph.restore.push_back((t3 - t2) * 1e3);
     ph.total.push_back((t3 - t0) * 1e3);
     for (int i = 0; i < 5; ++i) {
-      const double f0 = ThreadSeconds();
+      const double f0 = bench::ThreadSeconds();
       game.Frame();
-      ph.idle.push_back((ThreadSeconds() - f0) * 1e3);
+      ph.idle.push_back((bench::ThreadSeconds() - f0) * 1e3);
     }
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/shipped_game.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/content_api.h"
@@ -41,26 +42,9 @@ constexpr int kNpcs = 100;
 constexpr float kYard = 40.0f;  // side of the square the NPCs start on, centred on the origin
 constexpr int kSettleFrames = 60;
 constexpr int kTimedFrames = 1000;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = bench::ShippedGame::kFrame;
 /// Median frame time the crowd should stay under, in milliseconds.
 constexpr double kAimMs = 4.0;
-
-// Processor time of this thread: time spent waiting for a busy machine's cores does not count.
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Keeps this thread and every thread made after it (the worker pool's) on the core it runs on now.
-void StayOnOneCore() {
-  const int cpu = sched_getcpu();
-  if (cpu < 0) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  if (sched_setaffinity(0, sizeof(set), &set) != 0) std::fprintf(stderr, "could not keep to one core\n");
-}
 
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
@@ -68,60 +52,12 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-/// The shipped base scene with the first level over it, as a build starts, over a scratch preference store.
-struct Level {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "npc_crowd_bench";
-  std::unique_ptr<World> world;
-  GameManager* hub = nullptr;
-  LoaderEquipment* loader = nullptr;
-  EquipmentControllerExtensions* ext = nullptr;
-
-  bool Open() {
-    ResetGameState();
-    Log::SetMinimumLevel(LogLevel::Warning);  // every placeholder part logs its call
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    if (!Preferences::Open(dir.string())) return false;
-    RegisterGameTypes();
-    Content::SetRoot(SANDBOX_CONTENT_DIR);
-    LocalizationSettings::SetContentRoot(SANDBOX_CONTENT_DIR);
-    Application::SetLanguageOverride(Language::English);
-    world = std::make_unique<World>();
-    World& w = *world;
-    w.AddHook(FramePhase::InputPoll, [&w] { InputSystem::BeginFrame(w.time().frameCount, w.time().unscaledDeltaTime); });
-    if (!PhysicsSettings::Load(std::string(SANDBOX_CONTENT_DIR) + "/Settings/Physics.json")) return false;
-    if (!SceneManager::LoadScene("Base").IsValid()) return false;
-    if (!SceneManager::LoadScene(std::string(ToString(SceneNames::Level1)), LoadSceneMode::Additive).IsValid())
-      return false;
-    hub = GameManager::Instance.Get();
-    EquipmentSystem* sys = EquipmentSystem::Instance.Get();
-    if (!hub || !sys) return false;
-    for (int i = 0; i < 200 && hub->timeSpend().empty(); ++i) Frame();
-    loader = sys->loaderEquipment.Get();
-    ext = sys->equipmentControllerExt.Get();
-    return !hub->timeSpend().empty() && loader && ext && loader->sceneContainer;
-  }
-
-  void Frame() {
-    world->RunFrame(kFrame);
-    WorkerPool::Shared().WaitIdle();
-  }
-
-  ~Level() {
-    world.reset();
-    Preferences::Close();
-    ResetGameState();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
+/// The shipped game, with NPCs put where the crowd stands.
+struct Level : bench::ShippedGame {
   /// One NPC of `type` spawned as the inventory does, then put on the mesh near (x, z).
   NPCController* SpawnAt(EquipmentType type, float x, float z, float yaw) {
-    auto record = ext->GetEquipmentByType(type);
-    if (!record) return nullptr;
-    GameObject* vo = loader->CreateEquipment(record, true, loader->sceneContainer->transform(), true);
-    Equipment* eq = vo ? vo->GetComponent<Equipment>() : nullptr;
-    GameObject* real = eq && eq->equipment ? eq->equipment->gO.Get() : nullptr;
+    std::shared_ptr<EquipmentPassport> item = Spawn(type);
+    GameObject* real = item ? item->gO.Get() : nullptr;
     NPCController* npc = real ? real->GetComponent<NPCController>() : nullptr;
     if (!npc) return nullptr;
     NavMeshHit hit;
@@ -136,9 +72,9 @@ struct Level {
 }  // namespace
 
 int main() {
-  StayOnOneCore();
+  bench::StayOnOneCore();
   Level level;
-  if (!level.Open()) {
+  if (!level.Open("npc_crowd_bench")) {
     std::fprintf(stderr, "the base scene and the first level did not load from %s\n", SANDBOX_CONTENT_DIR);
     return 1;
   }
@@ -175,9 +111,9 @@ int main() {
   std::vector<double> ms;
   ms.reserve(kTimedFrames);
   for (int i = 0; i < kTimedFrames; ++i) {
-    const double t0 = ThreadSeconds();
+    const double t0 = bench::ThreadSeconds();
     world.RunFrame(kFrame);
-    ms.push_back((ThreadSeconds() - t0) * 1e3);
+    ms.push_back((bench::ThreadSeconds() - t0) * 1e3);
     WorkerPool::Shared().WaitIdle();
   }
   const FrameTimings timings = world.frameTimings();

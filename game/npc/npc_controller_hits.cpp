@@ -15,6 +15,7 @@
 #include "game/equipment/game_manager.h"
 #include "game/equipment/scene_loader.h"
 #include "game/npc/health_bar.h"
+#include "game/npc/hit_routines.h"
 #include "game/npc/npc_controller.h"
 #include "game/npc/npc_ragdoll_dismember.h"
 #include "game/npc/player_animator.h"
@@ -27,28 +28,6 @@ namespace game {
 using engine::GameObject;
 using engine::Log;
 using engine::Vector3;
-
-namespace {
-
-// Runs `work` on `host` and waits for it there: stopping the starter (its object destroyed mid-hit)
-// leaves the work running on the host, so a hit never leaves its victim locked and a death completes.
-engine::Routine OnHost(engine::Ref<engine::Behaviour> host, engine::Routine work) {
-  engine::Behaviour* h = host.Get();
-  if (!h) co_return;
-  engine::Coroutine run = h->StartCoroutine(std::move(work));
-  co_await run;
-}
-
-// Clears the NPC's hit lock if the hit routine ends while holding it (its object deactivated).
-struct HitLock {
-  engine::Ref<NPCController> npc;
-  bool held = true;
-  ~HitLock() {
-    if (NPCController* n = npc.Get(); held && n) n->locked = false;
-  }
-};
-
-}  // namespace
 
 void NPCController::ApplyHit(int damage, Vector3 attackPoint, engine::Transform* bone, float delay,
                              bool _needRagDoll) {
@@ -65,7 +44,7 @@ engine::Routine NPCController::HitRoutine(int damage, Vector3 attackPoint, float
   // Hits are not queued: one arriving while another waits out its delay is dropped.
   if (locked || !pass || pass->eqSer.isDead) co_return;
   locked = true;
-  HitLock lock{engine::Ref<NPCController>(this)};
+  HitLock<NPCController> lock{engine::Ref<NPCController>(this)};
   co_await engine::WaitForSeconds(delay);
   locked = false;
   lock.held = false;

@@ -4,32 +4,12 @@
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/game_manager.h"
 #include "game/npc/health_bar.h"
+#include "game/npc/hit_routines.h"
 #include "game/play/level2.h"
 
 namespace game {
 
 using engine::Log;
-
-namespace {
-
-// Runs the hit on the crystal and waits for it there, so stopping the starter leaves it running.
-engine::Routine OnHost(engine::Ref<engine::Behaviour> host, engine::Routine work) {
-  engine::Behaviour* h = host.Get();
-  if (!h) co_return;
-  engine::Coroutine run = h->StartCoroutine(std::move(work));
-  co_await run;
-}
-
-// Clears the lock if the hit routine ends while holding it (the crystal deactivated).
-struct HitLock {
-  engine::Ref<NPCStaticTarget> target;
-  bool held = true;
-  ~HitLock() {
-    if (NPCStaticTarget* t = target.Get(); held && t) t->locked = false;
-  }
-};
-
-}  // namespace
 
 void NPCStaticTarget::Init(PassportPtr passport) {
   pass = std::move(passport);
@@ -56,7 +36,7 @@ engine::Routine NPCStaticTarget::HitRoutine(int damage, float delay) {
   // Hits are not queued, and a destroyed crystal takes none.
   if (locked || !pass || pass->eqSer.isDead) co_return;
   locked = true;
-  HitLock lock{engine::Ref<NPCStaticTarget>(this)};
+  HitLock<NPCStaticTarget> lock{engine::Ref<NPCStaticTarget>(this)};
   co_await engine::WaitForSeconds(delay);
   locked = false;
   lock.held = false;

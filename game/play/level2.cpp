@@ -8,6 +8,7 @@
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_controller_extensions.h"
 #include "game/equipment/equipment_passport.h"
+#include "game/equipment/scene_loader.h"
 #include "game/equipment/equipment_system.h"
 #include "game/equipment/game_manager.h"
 #include "game/equipment/loader_equipment.h"
@@ -177,7 +178,11 @@ void Level2::OnSecondBtnClick(EquipViewTypes type) {
   UIView* views = uiView.Get();
   EndLevel();
   if (type == EquipViewTypes::Defeat) {
-    NotBuilt("SceneLoader::LoadLevel(Level2)");
+    // Play the stage again: its own scene, loaded anew.
+    if (SceneLoader* loader = SceneLoader::Instance.Get())
+      loader->LoadLevel(SceneNames::Level2, true);
+    else
+      engine::Log::Error("Level2: no scene loader to play the stage again");
   } else if (type == EquipViewTypes::Victory && views) {
     views->ShowView(EquipViewTypes::Stages);
   }

@@ -21,11 +21,6 @@
 using namespace engine;
 using namespace game;
 
-namespace game {
-// Readable parameter names in failure messages.
-void PrintTo(SceneNames scene, std::ostream* os) { *os << ToString(scene); }
-}  // namespace game
-
 namespace {
 
 /// A stage and two points on its floor an agent walks between; `blocked` when the straight line between

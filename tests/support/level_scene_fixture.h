@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/content/content_api.h"
@@ -21,6 +22,11 @@
 #include "game/npc/npc_enemy.h"
 #include "game/play/ray_cast.h"
 #include "tests/support/base_scene_fixture.h"
+
+namespace game {
+// Readable scene names in parameterised tests' failure messages.
+inline void PrintTo(SceneNames scene, std::ostream* os) { *os << ToString(scene); }
+}  // namespace game
 
 namespace game::test {
 

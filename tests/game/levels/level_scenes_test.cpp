@@ -17,11 +17,6 @@
 using namespace engine;
 using namespace game;
 
-namespace game {
-// Readable parameter names in failure messages.
-void PrintTo(SceneNames scene, std::ostream* os) { *os << ToString(scene); }
-}  // namespace game
-
 namespace {
 
 /// The collider footprint of a named box obstacle on the floor.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "game/equipment/scene_loader.h"
 #include "game/npc/npc_static_target.h"
 #include "game/play/level1.h"
 #include "game/play/level2.h"
@@ -162,19 +163,22 @@ TEST_F(StageTest, ClaimsActOnlyOnceTheStageHasEnded) {
       {"plain claim after victory", &Level2::Victory, EquipViewTypes::Victory, false, true, 1, false},
       {"double claim after victory", &Level2::Victory, EquipViewTypes::Victory, true, true, 1, false},
   };
+  // Without the scene loader a reload request shows as the error it logs, and no level change runs
+  // under the cases that follow (the loader's own tests play the reload).
+  const engine::Ref<SceneLoader> loader = SceneLoader::Instance;
+  SceneLoader::Instance.Reset();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartStage();
     waves->OnStart();
     if (c.end) (stage->*c.end)();
     OpenedViews opened(views);
-    ClearNotBuiltCalls();
+    engine::LogCapture asked;
     (c.second ? VictoryView::OnSecondBtnClick : VictoryView::OnFirstBtnClick).Invoke(c.panel);
     EXPECT_EQ(stage->isInit, !c.ends);
     EXPECT_EQ(waves->isPlaying, !c.ends) << "the waves end with the stage";
     EXPECT_EQ(opened.Count(EquipViewTypes::Stages), c.stagesShown);
-    const auto& calls = NotBuiltCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SceneLoader::LoadLevel(Level2)"), c.reloads ? 1 : 0);
+    EXPECT_EQ(asked.Count(engine::LogLevel::Error, "no scene loader to play the stage again"), c.reloads ? 1 : 0);
     stage->EndLevel();
     waves->EndLevel();
     const auto items = registry->scenePassports;
@@ -183,6 +187,7 @@ TEST_F(StageTest, ClaimsActOnlyOnceTheStageHasEnded) {
       registry->RemovePassport(p);
     }
   }
+  SceneLoader::Instance = loader;
 }
 
 namespace {
