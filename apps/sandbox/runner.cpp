@@ -18,6 +18,7 @@
 #include "engine/core/core.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
+#include "engine/kits/analytics/offline_analytics_provider.h"
 #include "engine/prefs/preferences.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/routine/worker_pool.h"
@@ -245,6 +246,9 @@ int RunGame(const RunnerOptions& options) {
   game::RegisterGameTypes();
 
   World world;
+  // The events analytics accepted this run, one JSON line each, readable after a headless run.
+  if (auto offline = std::make_unique<OfflineAnalyticsProvider>(world); offline->SetRecordFile(dataDir + "/analytics_events.jsonl"))
+    world.Module<AnalyticsService>().SetProvider(std::move(offline));
   // Layer names and the collision matrix of this world; a broken file keeps the built-in layers (logged).
   PhysicsSettings::Load(contentDir + "/Settings/Physics.json");
   InputSystem::Reset();

@@ -15,6 +15,7 @@
 #include "game/npc/collision_dismemberment_physics.h"
 #include "game/services/ads_manager.h"
 #include "game/services/f_analytics.h"
+#include "game/services/kestrane_provider.h"
 #include "game/services/localization_manager.h"
 #include "game/services/popup_manager.h"
 
@@ -61,6 +62,7 @@ void RegisterEquipmentTypes() {
   engine::TypeRegistry::Register<AndroidSDK>("AndroidSDK");
   engine::TypeRegistry::Register<LocalizationManager>("LocalizationManager");
   engine::TypeRegistry::Register<FAnalytics>("FAnalytics");
+  engine::TypeRegistry::Register<KestraneProvider>("KestraneProvider");
   engine::TypeRegistry::Register<AdsManager>("AdsManager");
   engine::TypeRegistry::Register<PopupManager>("PopupManager");
   engine::TypeRegistry::Register<CollisionDismembermentPhysics>("CollisionDismembermentPhysics");

@@ -127,7 +127,7 @@ engine::Routine NPCController::DeathRoutine(bool playAnim) {
     std::string title(ToString(pass->equipmentType));
     std::transform(title.begin(), title.end(), title.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    analytics->LogEvent("NPC_DEAD", "title", title);
+    analytics->LogEventOnce("NPC_DEAD", "title", title);
   }
 
   co_await engine::WaitForSeconds(kRemovalDelay);

@@ -115,7 +115,7 @@ void ShopView::BuyConfirm(const PassportPtr& pass) {
       Log::Error("ShopView: {} could not be put into the inventory", ToString(pass->equipmentType));
   }
   if (FAnalytics* a = FAnalytics::Instance.Get())
-    a->LogEvent("spend_virtual_currency", "coins", static_cast<int64_t>(pass->priceGold));
+    a->SpendVirtualCurrency("coins", static_cast<int64_t>(pass->priceGold));
   Popup(PopupType::Congratulation, pass->GetName(), pass->icon.Get(), std::to_string(pass->eqSer.amount), false);
   UiSounds::PlaySound(SoundsTitles::congrat);
 }

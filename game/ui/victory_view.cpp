@@ -117,7 +117,7 @@ void VictoryView::Pay(int amount) {
   else
     Log::Error("VictoryView: no player record; {} gold not paid", amount);
   if (FAnalytics* a = FAnalytics::Instance.Get())
-    a->LogEvent("earn_virtual_currency", "GOLD", static_cast<int64_t>(amount));
+    a->EarnVirtualCurrency("GOLD", static_cast<int64_t>(amount));
 }
 
 void VictoryView::BtnClaim() {

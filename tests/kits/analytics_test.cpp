@@ -1,10 +1,12 @@
 // Offline analytics: the dependency check's timing and thread, the collection switch, parameters.
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/core.h"
 #include "engine/kits/analytics/offline_analytics_provider.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -112,6 +114,58 @@ TEST_F(OfflineAnalyticsTest, EventsCanBeWrittenToTheLog) {
   analytics.LogEvent("");
   EXPECT_EQ(cap.Count(LogLevel::Error, "needs a name"), 1);
   EXPECT_EQ(analytics.events().size(), 1u);
+}
+
+TEST_F(OfflineAnalyticsTest, EventNamesAreCleanedToWhatTheProviderTakes) {
+  const std::string longName(50, 'a');
+  const struct {
+    std::string raw, sent;
+  } cases[] = {
+      {"Shop_opened", "Shop_opened"},
+      {"HIT_Crate (1)", "HIT_Crate__1_"},
+      {"HIT_Caf\xC3\xA9", "HIT_Caf__"},  // each byte of a non-ASCII letter
+      {"2nd-wave", "nd_wave"},
+      {"__x", "x"},
+      {longName, std::string(kMaxAnalyticsNameLength, 'a')},
+  };
+  for (const auto& c : cases) {
+    analytics.ClearEvents();
+    analytics.LogEvent(c.raw, "p", 1);
+    ASSERT_EQ(analytics.events().size(), 1u) << c.raw;
+    EXPECT_EQ(analytics.events()[0].name, c.sent) << c.raw;
+  }
+  analytics.ClearEvents();
+  LogCapture cap;
+  analytics.LogEvent("123 ()");
+  EXPECT_TRUE(analytics.events().empty()) << "nothing usable is left of the name";
+  EXPECT_EQ(cap.Count(LogLevel::Error, "needs a name"), 1);
+}
+
+TEST_F(OfflineAnalyticsTest, RecordFileHoldsOneLinePerAcceptedEvent) {
+  test::TempDir dir;
+  const std::string path = dir.File("events.jsonl");
+  dir.Write("events.jsonl", "left from an earlier run\n");
+  ASSERT_TRUE(analytics.SetRecordFile(path));
+  analytics.LogEvent("Zombie_wave", "count", 3);
+  analytics.SetAnalyticsCollectionEnabled(false);
+  analytics.LogEvent("dropped");
+  analytics.SetAnalyticsCollectionEnabled(true);
+  world.RunFrame(0.25f);
+  analytics.LogEvent("mix", {{"title", "SWORD \"X\""}, {"ratio", 0.25}});
+
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       R"({"name":"Zombie_wave","parameters":{"count":3},"time":0.0,"frame":0})",
+                       R"({"name":"mix","parameters":{"title":"SWORD \"X\"","ratio":0.25},"time":0.25,"frame":1})",
+                   }));
+
+  LogCapture cap;
+  EXPECT_FALSE(analytics.SetRecordFile(dir.File("missing/folder/events.jsonl")));
+  EXPECT_EQ(cap.Count(LogLevel::Error, "could not open the event record"), 1);
+  analytics.LogEvent("still_kept");
+  EXPECT_EQ(analytics.events().back().name, "still_kept") << "events are kept in memory without a file";
 }
 
 TEST(AnalyticsServiceTest, MakesAnOfflineProviderWhenNoneIsInstalled) {

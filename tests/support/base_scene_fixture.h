@@ -21,6 +21,7 @@
 #include "game/equipment/scene_loader.h"
 #include "game/services/ads_manager.h"
 #include "game/services/f_analytics.h"
+#include "game/services/kestrane_provider.h"
 #include "game/services/localization_manager.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,7 +91,7 @@ struct BaseScene : ::testing::Test {
     android = sdkGo->AddComponent<AndroidSDK>();
     sdk = sdkGo->AddComponent<PlatformSDK>();
     GameObject::Create("AdsManager")->AddComponent<AdsManager>();
-    GameObject::Create("FAnalytics")->AddComponent<FAnalytics>();
+    GameObject::Create("FAnalytics")->AddComponent<KestraneProvider>()->gameObject()->AddComponent<FAnalytics>();
     GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
   }
 

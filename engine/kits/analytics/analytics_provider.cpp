@@ -9,6 +9,33 @@ namespace engine {
 
 namespace n = analytics_names;
 
+std::string_view ToString(DependencyStatus status) {
+  using S = DependencyStatus;
+  switch (status) {
+    case S::Available: return "Available";
+    case S::UnavailableDisabled: return "UnavailableDisabled";
+    case S::UnavailableInvalid: return "UnavailableInvalid";
+    case S::UnavailableMissing: return "UnavailableMissing";
+    case S::UnavailablePermission: return "UnavailablePermission";
+    case S::UnavailableUpdating: return "UnavailableUpdating";
+    case S::UnavailableUpdateRequired: return "UnavailableUpdateRequired";
+    case S::UnavailableOther: return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
+
+std::string CleanAnalyticsName(std::string_view name) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  for (char c : name) {
+    if (out.size() == kMaxAnalyticsNameLength) break;
+    if (out.empty() && !letter(c)) continue;
+    out.push_back(letter(c) || digit(c) || c == '_' ? c : '_');
+  }
+  return out;
+}
+
 std::string AnalyticsParameter::ValueText() const {
   return std::visit(
       [](const auto& v) -> std::string {
@@ -58,12 +85,13 @@ void AnalyticsProvider::LogPostScore(int64_t score, int64_t level, std::string_v
 }
 
 void AnalyticsProvider::Submit(std::string_view name, std::vector<AnalyticsParameter> parameters) {
-  if (name.empty()) {
-    Log::Error("analytics: an event needs a name");
+  const std::string clean = CleanAnalyticsName(name);
+  if (clean.empty()) {
+    Log::Error("analytics: an event needs a name (got \"{}\")", name);
     return;
   }
   if (!collectionEnabled_) return;
-  SendEvent(name, std::move(parameters));
+  SendEvent(clean, std::move(parameters));
 }
 
 AnalyticsService::~AnalyticsService() = default;

@@ -25,6 +25,17 @@ enum class DependencyStatus {
   UnavailableOther,
 };
 
+/// The status's name ("Available", "UnavailableMissing", ...).
+std::string_view ToString(DependencyStatus status);
+
+/// Longest event name the provider takes.
+inline constexpr size_t kMaxAnalyticsNameLength = 40;
+
+/// An event name cut to what the provider takes: ASCII letters, digits and '_' (anything else
+/// becomes '_'), starting with a letter (leading non-letters dropped), at most
+/// kMaxAnalyticsNameLength characters. Empty when nothing usable is left.
+std::string CleanAnalyticsName(std::string_view name);
+
 /// The running dependency check. Continuations run on the main thread, in a frame.
 class DependencyCheck final : public AsyncOperation {
  public:
@@ -76,7 +87,8 @@ inline constexpr const char* kParameterCharacter = "character";
 inline constexpr const char* kParameterScore = "score";
 }  // namespace analytics_names
 
-/// Analytics as the game sees it. Events logged while collection is off are dropped.
+/// Analytics as the game sees it. Events logged while collection is off are dropped; event names
+/// are cleaned (CleanAnalyticsName) before they are sent.
 class AnalyticsProvider {
  public:
   virtual ~AnalyticsProvider() = default;

@@ -1,5 +1,9 @@
 #include "engine/kits/analytics/offline_analytics_provider.h"
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -46,7 +50,33 @@ void OfflineAnalyticsProvider::SendEvent(std::string_view name, std::vector<Anal
     for (const AnalyticsParameter& p : parameters) text += fmt::format(" {}={}", p.name, p.ValueText());
     Log::Info("analytics event {}{}", name, text);
   }
-  events_.push_back({std::string(name), std::move(parameters), world_.time().frameCount});
+  const double time = world_.time().unscaledTime;
+  if (record_.is_open()) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const AnalyticsParameter& p : parameters)
+      std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+    nlohmann::ordered_json line = {
+        {"name", std::string(name)}, {"parameters", params}, {"time", std::round(time * 1000.0) / 1000.0}, {"frame", world_.time().frameCount}};
+    record_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    record_.flush();
+    if (!record_) {
+      Log::Error("analytics: could not write the event record {}; recording stops", recordPath_);
+      record_.close();
+    }
+  }
+  events_.push_back({std::string(name), std::move(parameters), world_.time().frameCount, time});
+}
+
+bool OfflineAnalyticsProvider::SetRecordFile(const std::string& path) {
+  record_.close();
+  recordPath_ = path;
+  if (path.empty()) return true;
+  record_.open(path, std::ios::trunc);
+  if (!record_) {
+    Log::Error("analytics: could not open the event record {}", path);
+    return false;
+  }
+  return true;
 }
 
 std::vector<const RecordedAnalyticsEvent*> OfflineAnalyticsProvider::EventsNamed(std::string_view name) const {

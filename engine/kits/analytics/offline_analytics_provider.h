@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct RecordedAnalyticsEvent {
   std::vector<AnalyticsParameter> parameters;
   /// Frame count of the world when it was logged.
   int frame = 0;
+  /// Unscaled seconds since the world started when it was logged.
+  double time = 0;
 
   /// The parameter with the name, or null.
   const AnalyticsParameter* Find(std::string_view parameter) const;
@@ -37,6 +40,10 @@ class OfflineAnalyticsProvider final : public AnalyticsProvider {
   void SetDependencyCheckFrames(int frames) { checkFrames_ = frames < 1 ? 1 : frames; }
   /// Writes each received event to the log as an info line (off by default).
   void SetLogEvents(bool value) { logEvents_ = value; }
+  /// Writes each received event to `path` (emptied first) as one JSON line ({"name", "parameters", "time" in
+  /// seconds to the millisecond, "frame"}), flushed at once so a crash loses nothing written; an empty path stops it.
+  /// False (logged) when the file cannot be opened.
+  bool SetRecordFile(const std::string& path);
 
   const std::vector<RecordedAnalyticsEvent>& events() const { return events_; }
   /// Events with the name, in order.
@@ -59,6 +66,8 @@ class OfflineAnalyticsProvider final : public AnalyticsProvider {
   DependencyStatus checkStatus_ = DependencyStatus::Available;
   int checkFrames_ = 1;
   bool logEvents_ = false;
+  std::string recordPath_;
+  std::ofstream record_;
   std::vector<PendingCheck> checks_;
   std::vector<RecordedAnalyticsEvent> events_;
 };

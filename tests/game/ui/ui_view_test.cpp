@@ -14,6 +14,7 @@
 #include "game/boot/game_state.h"
 #include "game/boot/game_types.h"
 #include "game/services/f_analytics.h"
+#include "game/services/kestrane_provider.h"
 #include "game/ui/ui_view.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,7 +62,11 @@ struct Registry : ::testing::Test {
     auto store = PreferenceStore::Open(dir.File("prefs.sqlite"));
     ASSERT_TRUE(store);
     Preferences::UseStore(std::move(store));
-    GameObject::Create("FAnalytics")->AddComponent<FAnalytics>();
+    // Analytics ready at once: these runs play no frames.
+    GameObject* analytics = GameObject::Create("FAnalytics");
+    analytics->AddComponent<KestraneProvider>();
+    analytics->AddComponent<FAnalytics>()->Init();
+    IAnalytics::OnInitialized.Invoke();
     GameObject* go = GameObject::Create("Views");
     audio = go->AddComponent<AudioSource>();
     views = go->AddComponent<UIView>();
