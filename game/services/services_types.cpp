@@ -2,12 +2,14 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/services/easy_localizer.h"
+#include "game/services/zorvane_ads.h"
 
 namespace game {
 
 void RegisterServicesTypes() {
   engine::TypeRegistry::Register<EasyLocalizerSpace::EasyText>("EasyText");
   engine::TypeRegistry::Register<EasyLocalizerSpace::EasyLocalizer>("EasyLocalizer");
+  engine::TypeRegistry::Register<ZorvaneAds>("ZorvaneAds");
 }
 
 }  // namespace game
