@@ -374,7 +374,9 @@ TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecor
   ASSERT_EQ(waves.size(), 8u) << r.output;
   for (size_t i = 0; i < waves.size(); ++i) {
     EXPECT_EQ(std::stoi(waves[i][1]), static_cast<int>(i) + 1);
-    if (i > 0) EXPECT_GE(std::stof(waves[i][2]) - std::stof(waves[i - 1][2]), 14.9f);
+    if (i > 0) {
+      EXPECT_GE(std::stof(waves[i][2]) - std::stof(waves[i - 1][2]), 14.9f);
+    }
   }
   EXPECT_EQ(waves[0][3], "2 ZombieOstrelle");
   EXPECT_EQ(waves[3][3], "1 Big_Ork, 2 ZombieOstrelle");

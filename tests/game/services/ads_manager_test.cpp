@@ -1,3 +1,5 @@
+// The advert manager over the offline ads service: interstitial pacing and retries, rewarded adverts
+// and whose callback they pay, the "not ready" popup, show counts across runs and impressions.
 #include "game/services/ads_manager.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +168,7 @@ TEST_F(Ads, AFailedShowCountsNothingAndTheLoadIsRetried) {
   ads->ShowInterstitial();
   EXPECT_EQ(Preferences::GetInt(AdsManager::kInterstitialShowKey), 0);
   EXPECT_TRUE(ads->InterstitialFailedToLoad);
-  EXPECT_TRUE(ads->isInterstitialReady() == false);
+  EXPECT_FALSE(ads->isInterstitialReady());
   // Nothing opened, so the gap did not restart: the retry loads and the next one may show at once.
   service->config().failure = OfflineAdsFailure::None;
   Run(12);
