@@ -4,6 +4,7 @@
 #include "game/services/easy_localizer.h"
 #include "game/services/hud_fps.h"
 #include "game/services/sound_manager.h"
+#include "game/services/zorvane_ads.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void RegisterServicesTypes() {
   engine::TypeRegistry::Register<SoundManager>("SoundManager");
   engine::TypeRegistry::Register<SoundManagerSettings>("SoundManagerSettings");
   engine::TypeRegistry::Register<HUDFPS>("HUDFPS");
+  engine::TypeRegistry::Register<ZorvaneAds>("ZorvaneAds");
 }
 
 }  // namespace game

@@ -24,6 +24,7 @@ void RegisterAdsTypes() {
           .Field("loadDelay", &OfflineAdsConfig::loadDelay)
           .Field("showDuration", &OfflineAdsConfig::showDuration)
           .Field("failure", &OfflineAdsConfig::failure)
+          .Field("closeEarly", &OfflineAdsConfig::closeEarly)
           .Field("rewardName", &OfflineAdsConfig::rewardName)
           .Field("rewardAmount", &OfflineAdsConfig::rewardAmount)
           .Field("revenuePerImpression", &OfflineAdsConfig::revenuePerImpression);

@@ -144,9 +144,10 @@ void OfflineAdsProvider::ShowRewardedVideo(const std::string& placement) {
     return;
   }
   Open(Showing::Rewarded, AdUnit::RewardedVideo, placement);
-  After(config_.showDuration, [this, placement] {
+  const bool closedEarly = config_.closeEarly;
+  After(closedEarly ? config_.showDuration / 2 : config_.showDuration, [this, placement, closedEarly] {
     showing_ = Showing::None;
-    onRewardedVideoRewarded.Invoke(AdPlacement{placement, config_.rewardName, config_.rewardAmount});
+    if (!closedEarly) onRewardedVideoRewarded.Invoke(AdPlacement{placement, config_.rewardName, config_.rewardAmount});
     onRewardedVideoClosed.Invoke();
     LoadRewarded();
   });

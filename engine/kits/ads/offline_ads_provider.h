@@ -28,6 +28,8 @@ struct OfflineAdsConfig {
   /// Seconds an advert stays open before it closes.
   float showDuration = 1.0f;
   OfflineAdsFailure failure = OfflineAdsFailure::None;
+  /// Rewarded videos are closed by the player before the end: closed, never rewarded.
+  bool closeEarly = false;
   std::string rewardName = "Reward";
   int rewardAmount = 1;
   double revenuePerImpression = 0.001;

@@ -196,6 +196,7 @@ TEST_F(SceneChange, ARequestForTheCurrentSceneReloadsItOnlyWhenTold) {
   ASSERT_TRUE(sword && ext->ChangeParent(sword, equipment->pocket, false));
   Ref<GameObject> body(sword->gO.Get());
   const Scene before = SceneManager::GetSceneByName("Level1");
+  PlayFrames(60);  // the advert service starts and loads its first adverts
   LogCapture log;
 
   loader->LoadLevel(SceneNames::Level1, false);

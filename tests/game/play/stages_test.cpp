@@ -63,9 +63,9 @@ TEST_F(StageTest, TheSandboxClaimsOfferTheSpinFirst) {
     bool second;
     std::vector<std::string> calls;
   };
-  // The spin cannot be shown yet and no interstitial is ready, so the plain claim asks both and stops.
+  // The spin cannot be shown yet and no interstitial is ready, so the plain claim asks the spin and stops.
   const Case cases[] = {
-      {true, false, {"LuckySpinView::CanShow", "AdsManager::isInterstitialReady"}},
+      {true, false, {"LuckySpinView::CanShow"}},
       {true, true, {"LuckySpinView::Show"}},
       {false, false, {}},
       {false, true, {}},

@@ -9,11 +9,13 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/kits/ads/offline_ads_provider.h"
 #include "engine/reflect/json_text.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/equipment/game_manager.h"
 #include "game/equipment/player_info.h"
 #include "game/services/not_built.h"
 #include "game/ui/gold_manager.h"
@@ -35,9 +37,14 @@ struct Panels : game::test::LevelScene {
   UIView* views = nullptr;
   PlayerInfo* player = nullptr;
   std::vector<V> first, second;
+  /// Whether the offline advert service fills its adverts; off, no advert is ever ready.
+  bool fill = false;
+
+  OfflineAdsProvider& Adverts() { return dynamic_cast<OfflineAdsProvider&>(AdsService::Current().provider()); }
 
   void SetUp() override {
     LevelScene::SetUp();
+    if (!fill) Adverts().config().failure = OfflineAdsFailure::NoFill;
     ASSERT_NO_FATAL_FAILURE(LoadLevel(SceneNames::Level1));
     views = hub->UiView.Get();
     ASSERT_NE(views, nullptr);
@@ -171,8 +178,10 @@ TEST_F(Panels, TheDoubleClaimWithoutAnAdvertPaysNothingAndLeavesThePendingGold) 
     EXPECT_FALSE(Open(V::Victory));
     EXPECT_TRUE(first.empty());
     EXPECT_TRUE(second.empty());
-    const auto calls = NotBuiltCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "AdsManager::ShowRewarded"), calls.end());
+    auto& queue = hub->popupManager->_popUpQueue;
+    ASSERT_FALSE(queue.empty()) << "the advert service says no advert is ready";
+    EXPECT_EQ(queue.back()->PopupType, PopupType::Simple);
+    queue.clear();
     views->HideView(r.type);
   }
 }
@@ -195,6 +204,37 @@ TEST_F(Panels, TheRewardPaysTwiceTheSavedRecordAndHidesItsOwnPanel) {
     EXPECT_EQ(second, std::vector<V>{type});
     EXPECT_TRUE(first.empty());
     EXPECT_TRUE(log.Contains("analytics: earn_virtual_currency GOLD 30"));
+  }
+}
+
+struct PanelsWithAdverts : Panels {
+  PanelsWithAdverts() { fill = true; }
+};
+
+TEST_F(PanelsWithAdverts, TheDoubleClaimPaysTwiceOnlyWhenItsAdvertRewards) {
+  struct Row {
+    bool closeEarly;
+    int paid;
+  };
+  for (const Row& r : {Row{false, 40}, Row{true, 0}}) {
+    SCOPED_TRACE(r.closeEarly ? "closed early" : "watched");
+    second.clear();
+    Seconds(1.0f);  // the next rewarded advert loads
+    Adverts().config().closeEarly = r.closeEarly;
+    VictoryView* panel = Panel(V::Victory);
+    GoldManager::lastGoldValue = 20;
+    views->ShowView(V::Victory);
+    Seconds(0.6f);
+    ASSERT_TRUE(panel->btnX2Claim->gameObject()->activeSelf()) << "offered while an advert is ready";
+    const int gold = player->Gold();
+    panel->btnX2Claim->Press();
+    EXPECT_TRUE(Adverts().isShowing());
+    EXPECT_EQ(player->Gold(), gold) << "nothing is paid before the advert ends";
+    Seconds(Adverts().config().showDuration + 0.2f);
+    EXPECT_FALSE(Adverts().isShowing());
+    EXPECT_EQ(player->Gold(), gold + r.paid);
+    EXPECT_EQ(second.size(), r.paid > 0 ? 1u : 0u);
+    views->HideView(V::Victory);
   }
 }
 
