@@ -350,6 +350,28 @@ TEST(SandboxRunner, TheDefaultSessionBlastsAGroupApartAndTheGuillotineTakesAHead
   EXPECT_TRUE(session.Shows("s blade is up again"));
 }
 
+TEST(SandboxRunner, TheDefaultSessionLeavesARecordOfItsAnalyticsEvents) {
+  const DefaultSession& session = DefaultSession::Get();
+  ASSERT_EQ(session.run.code, 0);
+  std::ifstream in(session.data.Path() / "analytics_events.jsonl");
+  ASSERT_TRUE(in) << "no analytics record in the data folder";
+  std::multiset<std::string> names;
+  const std::regex line(R"re(^\{"name":"([^"]+)","parameters":\{.*\},"time":([0-9.]+),"frame":(\d+)\}$)re");
+  float last = 0;
+  std::smatch m;
+  for (std::string text; std::getline(in, text);) {
+    ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+    names.insert(m[1]);
+    EXPECT_GE(std::stof(m[2]), last) << "in the order they were accepted: " << text;
+    last = std::stof(m[2]);
+  }
+  // The scene, the views opened, the spawns (one event per type, once), the control taken, deaths.
+  for (const char* event : {"Level1", "Inventory_opened", "SPAWN_TOTAL", "GET_NPC_Control", "NPC_DEAD"})
+    EXPECT_GE(names.count(event), 1u) << event;
+  EXPECT_EQ(names.count("SPAWN_ITEM"), 3u) << "once per type: the NPC, the sword and the grenade of the cards";
+  EXPECT_EQ(names.count("Inventory_opened"), 1u) << "once per device";
+}
+
 TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecord) {
   engine::test::TempDir data;
   const RunResult r = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) + "/Sessions/crystal.json");
