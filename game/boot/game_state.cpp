@@ -22,6 +22,7 @@
 #include "game/services/localization_manager.h"
 #include "game/services/not_built.h"
 #include "game/ui/gold_manager.h"
+#include "game/services/popup_base.h"
 #include "game/ui/inventory_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
@@ -46,6 +47,8 @@ void ResetGameState() {
   LocalizationManager::ResetStatics();
   AdsManager::ResetStatics();
   FAnalytics::ResetStatics();
+  PopupManager::ResetStatics();
+  PopUpBase::ResetStatics();
   ManagerSimulationPhysics::ResetStatics();
   NPCController::ResetStatics();
   UICanvasControllerInp::ResetStatics();
