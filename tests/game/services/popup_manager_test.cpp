@@ -2,6 +2,7 @@
 // views' timings, buttons, refused kinds and clearing while a popup is up.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/services/popup_manager.h"
 #include "game/services/side_popups.h"
 #include "game/services/simple_popup.h"
+#include "tests/support/level_scene_fixture.h"
 
 using namespace engine;
 using namespace game;
@@ -378,6 +380,43 @@ TEST_F(Popups, ACloseOrReopenStopsTheSlideOfTheShowBefore) {
   EXPECT_NEAR(rt->anchoredPosition().y, rest, 1e-3);
   EXPECT_NEAR(simple->Title->transform()->localScale().x, 1, 1e-3);
   EXPECT_NEAR(simple->canvasGroup->alpha(), 1, 1e-3);
+}
+
+struct ShippedPopups : game::test::LevelScene {};
+
+TEST_F(ShippedPopups, TheBaseSceneRegistersAViewForEveryKindTheGameRequests) {
+  LogCapture log;
+  ASSERT_NO_FATAL_FAILURE(LoadBase());
+  ASSERT_TRUE(RunUntilLevelPrepared());
+  PopupManager* manager = hub->popupManager.Get();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "Popups"), 0);
+  EXPECT_NE(dynamic_cast<SimplePopup*>(manager->popUps[PopupType::Simple].Get()), nullptr)
+      << "the simple view comes before the dialog";
+  struct Case {
+    PopupType kind;
+    std::function<std::string(PopUpBase*)> shown;  // the text the view shows of the title
+    bool holdsTheQueue;
+  };
+  const Case cases[] = {
+      {PopupType::Simple, [](PopUpBase* v) { return static_cast<SimplePopup*>(v)->Title->text(); }, true},
+      {PopupType::Congratulation, [](PopUpBase* v) { return static_cast<Congrat*>(v)->fishTitle->text(); }, false},
+      {PopupType::LoadingPopup, [](PopUpBase* v) { return static_cast<LoadingPopup*>(v)->title->text(); }, true},
+      {PopupType::MiddleTip, [](PopUpBase* v) { return static_cast<MiddleTipsPopup*>(v)->message->text(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToString(c.kind));
+    ASSERT_TRUE(manager->IsRegistered(c.kind));
+    manager->ClearQueue();
+    auto info = manager->Build(c.kind);
+    info->AddTitle(std::string("title of ") + ToString(c.kind)).AddButton("OK", nullptr, true);
+    manager->Add(info);
+    PopUpBase* view = manager->popUps[c.kind].Get();
+    EXPECT_EQ(c.shown(view), info->Title);
+    EXPECT_EQ(manager->_isWaiting, c.holdsTheQueue);
+  }
+  for (PopupType kind : {PopupType::TopPopup, PopupType::TeasingPopup}) EXPECT_TRUE(manager->IsRegistered(kind));
+  EXPECT_EQ(log.Count(LogLevel::Error, "Popup"), 0);
 }
 
 }  // namespace
