@@ -23,6 +23,7 @@
 #include "game/services/not_built.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/gold_manager.h"
+#include "game/services/popup_base.h"
 #include "game/ui/inventory_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
@@ -48,6 +49,8 @@ void ResetGameState() {
   AdsManager::ResetStatics();
   SoundManager::ResetStatics();
   FAnalytics::ResetStatics();
+  PopupManager::ResetStatics();
+  PopUpBase::ResetStatics();
   ManagerSimulationPhysics::ResetStatics();
   NPCController::ResetStatics();
   UICanvasControllerInp::ResetStatics();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/content/content.h"
@@ -37,6 +39,8 @@ struct BaseScene : ::testing::Test {
   PlatformSDK* sdk = nullptr;
   AndroidSDK* android = nullptr;
   PopupManager* popups = nullptr;
+  /// Every popup request made since the scene was built, shown or not.
+  std::vector<std::shared_ptr<PopUpInfo>> popupRequests;
   UIView* views = nullptr;
   EquipmentSystem* equipment = nullptr;
   LoaderEquipment* loaderEq = nullptr;
@@ -74,6 +78,7 @@ struct BaseScene : ::testing::Test {
     popups = GameObject::Create("Popups", hubGo->transform())->AddComponent<PopupManager>();
     views = GameObject::Create("Views", hubGo->transform())->AddComponent<UIView>();
     hub->popupManager = popups;
+    RecordPopupRequests();
     hub->UiView = views;
     hub->level1 = GameObject::Create("Level1", hubGo->transform())->AddComponent<Level1>();
     hub->level2 = GameObject::Create("Level2", hubGo->transform())->AddComponent<Level2>();
@@ -93,6 +98,10 @@ struct BaseScene : ::testing::Test {
     GameObject::Create("AdsManager")->AddComponent<AdsManager>();
     GameObject::Create("FAnalytics")->AddComponent<KestraneProvider>()->gameObject()->AddComponent<FAnalytics>();
     GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
+  }
+
+  void RecordPopupRequests() {
+    PopupManager::Requested.AddListener([this](const std::shared_ptr<PopUpInfo>& p) { popupRequests.push_back(p); });
   }
 
   void Frames(int n, float dt = 1.0f / 60.0f) {

@@ -49,6 +49,7 @@ struct LevelScene : BaseScene {
     loaderEq = equipment->loaderEquipment.Get();
     ext = equipment->equipmentControllerExt.Get();
     registry = EnvObjectManager::Instance.Get();
+    RecordPopupRequests();
   }
 
   /// Loads the level over the base and lets the hub prepare it as the current scene.

@@ -91,8 +91,8 @@ TEST_F(BaseScene, BackKeyQueuesAQuitPopupPerPressAndZShowsVictoryAtMostEveryHalf
   key(f + 50, KeyCode::Z);  // 0.67 s after the first: shown again
   InputSystem::SetSource(session);
   Frames(60);
-  ASSERT_EQ(popups->_popUpQueue.size(), 2u);
-  for (const auto& p : popups->_popUpQueue) {
+  ASSERT_EQ(popupRequests.size(), 2u);
+  for (const auto& p : popupRequests) {
     EXPECT_EQ(p->PopupType, PopupType::Simple);
     EXPECT_EQ(p->Title, LocalizationManager::Localize("Leave the game"));
     EXPECT_FALSE(p->Title.empty());
@@ -102,7 +102,7 @@ TEST_F(BaseScene, BackKeyQueuesAQuitPopupPerPressAndZShowsVictoryAtMostEveryHalf
     EXPECT_TRUE(p->ButtonsActions[1].isActive());
   }
   EXPECT_EQ(victory->shows, 2);
-  popups->_popUpQueue.front()->ButtonsActions[1].Action()();
+  popupRequests.front()->ButtonsActions[1].Action()();
   EXPECT_TRUE(Application::isQuitRequested());
   InputSystem::SetSource(nullptr);
 }

@@ -184,15 +184,15 @@ TEST_F(Level, AFullPocketWithoutBackpackLeavesTheItemAndTellsOnce) {
   Level::Ptr item = Spawn(EquipmentType::Axe_Large_01);
   int changes = 0;
   int token = EquipmentControllerExtensions::onEquipmentChange.AddListener([&](Level::Ptr) { ++changes; });
-  popups->_popUpQueue.clear();
+  popupRequests.clear();
   ext->PickUpEquipment(item);
   EquipmentControllerExtensions::onEquipmentChange.RemoveListener(token);
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(item->eqSer.parentStr, equipment->scene->eqSer.id);
   EXPECT_EQ(item->virtualGO->transform()->parent(), loaderEq->sceneContainer->transform());
-  ASSERT_EQ(popups->_popUpQueue.size(), 1u);
-  EXPECT_EQ(popups->_popUpQueue.front()->PopupType, PopupType::MiddleTip);
-  EXPECT_EQ(popups->_popUpQueue.front()->Title, LocalizationManager::Localize("6"));
+  ASSERT_EQ(popupRequests.size(), 1u);
+  EXPECT_EQ(popupRequests.front()->PopupType, PopupType::MiddleTip);
+  EXPECT_EQ(popupRequests.front()->Title, LocalizationManager::Localize("6"));
 }
 
 TEST_F(Level, ChangeParentMovesOrRefusesWithoutChange) {
@@ -202,7 +202,7 @@ TEST_F(Level, ChangeParentMovesOrRefusesWithoutChange) {
   Level::Ptr closedBag = Catalogue(EquipmentType::BackPack)->Clone();
   closedBag->eqSer.capacity = 5;
   EXPECT_FALSE(ext->ChangeParent(item, closedBag, true)) << "a backpack the player does not have";
-  EXPECT_EQ(popups->_popUpQueue.size(), 1u);
+  EXPECT_EQ(popupRequests.size(), 1u);
   EXPECT_EQ(item->eqSer.order, 4);
   EXPECT_EQ(item->eqSer.parentStr, equipment->scene->eqSer.id);
 

@@ -108,6 +108,7 @@ TEST_F(CrystalTest, HealthExactlyZeroDestroysItOnceWithPopupAndDefeat) {
     hub->level2->isInit = hub->level2->isPlaying = false;
     if (c.stageLive) StageLive();
     popups->ClearQueue();
+    popupRequests.clear();
     NPCStaticTarget* crystal = MakeCrystal(0);
     ASSERT_NE(crystal, nullptr);
     OpenedViews opened(views);
@@ -116,7 +117,7 @@ TEST_F(CrystalTest, HealthExactlyZeroDestroysItOnceWithPopupAndDefeat) {
     crystal->ApplyHit(full - 40, Vector3(), nullptr, 0.1f, true);
     Frames(20, kStep);
     EXPECT_FALSE(crystal->GetPassport()->eqSer.isDead);
-    EXPECT_TRUE(popups->_popUpQueue.empty());
+    EXPECT_TRUE(popupRequests.empty());
     crystal->ApplyHit(40, Vector3(), nullptr, 0.1f, true);
     Frames(20, kStep);
     EXPECT_EQ(Hp(crystal), 0);
@@ -126,8 +127,8 @@ TEST_F(CrystalTest, HealthExactlyZeroDestroysItOnceWithPopupAndDefeat) {
       Frames(20, kStep);
     }
     EXPECT_EQ(Hp(crystal), 0) << "a destroyed crystal takes no more hits";
-    ASSERT_EQ(popups->_popUpQueue.size(), 1u);
-    const PopUpInfo& popup = *popups->_popUpQueue.front();
+    ASSERT_EQ(popupRequests.size(), 1u);
+    const PopUpInfo& popup = *popupRequests.front();
     EXPECT_EQ(popup.PopupType, PopupType::Simple);
     EXPECT_EQ(popup.Title, "The crystal is destroyed");
     EXPECT_EQ(popup.Body, LocalizationManager::Localize("Сrystal_died_desc"));

@@ -88,14 +88,14 @@ TEST_F(StageTest, WithoutAHeroTheStageNeverGoesLive) {
   Frames(2);
   EXPECT_FALSE(stage->isInit);
   EXPECT_EQ(log.Count(LogLevel::Info, "no hero"), 1);
-  EXPECT_TRUE(popups->_popUpQueue.empty());
+  EXPECT_TRUE(popupRequests.empty());
 }
 
 TEST_F(StageTest, SetUpQueuesTheProtectPopup) {
   StartStage();
   EXPECT_NE(stage->person, nullptr);
-  ASSERT_EQ(popups->_popUpQueue.size(), 1u);
-  const PopUpInfo& popup = *popups->_popUpQueue.front();
+  ASSERT_EQ(popupRequests.size(), 1u);
+  const PopUpInfo& popup = *popupRequests.front();
   EXPECT_EQ(popup.PopupType, PopupType::Simple);
   EXPECT_EQ(popup.Title, "Protect the crystal!");
   ASSERT_EQ(popup.ButtonsActions.size(), 1u);

@@ -193,6 +193,7 @@ TEST_F(Inventory, GoldPurchaseFromACard) {
     ASSERT_NO_FATAL_FAILURE(Price(r.type, r.price, r.gems));
     player->SetGold(r.gold);
     popups->ClearQueue();
+    popupRequests.clear();
     Open(EquipmentCategory::SteelArms);
     InventoryItemUI* card = Card(r.type);
     ASSERT_NE(card, nullptr);
@@ -204,8 +205,8 @@ TEST_F(Inventory, GoldPurchaseFromACard) {
     EXPECT_EQ(Active(card->priceGO), !r.bought);
     EXPECT_EQ(InLevel(r.type), inLevel + (r.bought ? 1 : 0)) << "bought items spawn at once";
     EXPECT_EQ(views->currentView, r.bought ? EquipViewTypes::None : EquipViewTypes::Inventory);
-    ASSERT_EQ(popups->_popUpQueue.size(), 1u);
-    EXPECT_EQ(popups->_popUpQueue.front()->PopupType, r.bought ? PopupType::Congratulation : PopupType::Simple);
+    ASSERT_EQ(popupRequests.size(), 1u);
+    EXPECT_EQ(popupRequests.front()->PopupType, r.bought ? PopupType::Congratulation : PopupType::Simple);
     EXPECT_EQ(OneShots("wrong"), wrongs + (r.bought ? 0 : 1));
     PlayFrames(1);
   }
