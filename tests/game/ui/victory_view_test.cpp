@@ -170,6 +170,7 @@ TEST_F(Panels, TheDoubleClaimWithoutAnAdvertPaysNothingAndLeavesThePendingGold) 
     Seconds(0.6f);
     const int gold = player->Gold();
     ClearNotBuiltCalls();
+    popupRequests.clear();
     panel->btnX2Claim->gameObject()->SetActive(true);
     panel->btnX2Claim->Press();
     EXPECT_EQ(player->Gold(), gold);
@@ -178,10 +179,9 @@ TEST_F(Panels, TheDoubleClaimWithoutAnAdvertPaysNothingAndLeavesThePendingGold) 
     EXPECT_FALSE(Open(V::Victory));
     EXPECT_TRUE(first.empty());
     EXPECT_TRUE(second.empty());
-    auto& queue = hub->popupManager->_popUpQueue;
-    ASSERT_FALSE(queue.empty()) << "the advert service says no advert is ready";
-    EXPECT_EQ(queue.back()->PopupType, PopupType::Simple);
-    queue.clear();
+    ASSERT_FALSE(popupRequests.empty()) << "the advert service says no advert is ready";
+    EXPECT_EQ(popupRequests.back()->PopupType, PopupType::Simple);
+    hub->popupManager->ClearQueue();
     views->HideView(r.type);
   }
 }
