@@ -8,6 +8,7 @@
 #include "game/equipment/game_manager.h"
 #include "game/equipment/loader_equipment.h"
 #include "game/play/ray_cast.h"
+#include "game/services/popup_manager.h"
 #include "game/ui/ui_view.h"
 
 namespace sandbox {
@@ -18,11 +19,18 @@ UiWatch::UiWatch() {
   viewToken_ = game::UIView::onSimpleViewOpened.AddListener([this](bool opened) { OnViewOpened(opened); });
   itemToken_ = game::LoaderEquipment::onEquipmentInit.AddListener(
       [this](std::shared_ptr<game::EquipmentPassport> p) { made_.push_back(std::move(p)); });
+  popupToken_ = game::PopupManager::Requested.AddListener([](const std::shared_ptr<game::PopUpInfo>& p) {
+    if (!p) return;
+    std::string buttons;
+    for (const game::ButtonAction& b : p->ButtonsActions) buttons += (buttons.empty() ? "" : ", ") + b.Name();
+    Log::Info("sandbox: a popup ({}) is asked for: \"{}\" [{}]", game::ToString(p->PopupType), p->Title, buttons);
+  });
 }
 
 UiWatch::~UiWatch() {
   game::UIView::onSimpleViewOpened.RemoveListener(viewToken_);
   game::LoaderEquipment::onEquipmentInit.RemoveListener(itemToken_);
+  game::PopupManager::Requested.RemoveListener(popupToken_);
 }
 
 void UiWatch::OnViewOpened(bool opened) {

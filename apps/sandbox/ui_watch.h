@@ -10,7 +10,8 @@ class EquipmentPassport;
 
 namespace sandbox {
 
-/// Tells what the player sees of the views and of new items: each view opened or closed, and where each
+/// Tells what the player sees of the views, popups and new items: each view opened or closed, each popup
+/// asked for with its title and buttons, and where each
 /// item put into the level came to rest at the end of the frame it was made in, with its height above the
 /// ground below it.
 class UiWatch {
@@ -28,6 +29,7 @@ class UiWatch {
 
   int viewToken_ = 0;
   int itemToken_ = 0;
+  int popupToken_ = 0;
   /// The view last opened, named in the next close.
   std::string lastOpened_;
   std::vector<std::shared_ptr<game::EquipmentPassport>> made_;

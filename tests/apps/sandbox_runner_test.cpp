@@ -370,6 +370,8 @@ TEST(SandboxRunner, TheDefaultSessionLeavesARecordOfItsAnalyticsEvents) {
     EXPECT_GE(names.count(event), 1u) << event;
   EXPECT_EQ(names.count("SPAWN_ITEM"), 3u) << "once per type: the NPC, the sword and the grenade of the cards";
   EXPECT_EQ(names.count("Inventory_opened"), 1u) << "once per device";
+  // The back key at the end asks whether to leave.
+  EXPECT_TRUE(session.Shows("sandbox: a popup (Simple) is asked for: \"Leave the game?\" [Cancel, Quit]"));
 }
 
 TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecord) {
@@ -391,6 +393,7 @@ TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecor
   EXPECT_NE(r.output.find("sandbox: the loading screen goes after ", chosen), std::string::npos);
   EXPECT_NE(r.output.find("sandbox: the crystal-defence stage begins at ", chosen), std::string::npos);
   EXPECT_NE(r.output.find("the player steering YellowGirl "), std::string::npos);
+  EXPECT_NE(r.output.find("sandbox: a popup (Simple) is asked for: \"Protect the crystal!\" [Close]"), std::string::npos);
   // Eight waves in order, the table's kinds among them, fifteen seconds or more apart.
   const auto waves = all(std::regex(R"(sandbox: wave (\d) of 8 at ([0-9.]+) s: (.*))"));
   ASSERT_EQ(waves.size(), 8u) << r.output;
