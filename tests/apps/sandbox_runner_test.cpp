@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -82,6 +83,13 @@ std::string ContentArgs(const engine::test::TempDir& data) {
 struct DefaultSession {
   engine::test::TempDir data;
   RunResult run = Sandbox(ContentArgs(data));
+  /// The analytics record the run left, read at once: a later run on the same folder starts a new one.
+  std::string analytics = ReadAll(data.Path() / "analytics_events.jsonl");
+
+  static std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
   static const DefaultSession& Get() {
     static const DefaultSession once;
@@ -353,8 +361,8 @@ TEST(SandboxRunner, TheDefaultSessionBlastsAGroupApartAndTheGuillotineTakesAHead
 TEST(SandboxRunner, TheDefaultSessionLeavesARecordOfItsAnalyticsEvents) {
   const DefaultSession& session = DefaultSession::Get();
   ASSERT_EQ(session.run.code, 0);
-  std::ifstream in(session.data.Path() / "analytics_events.jsonl");
-  ASSERT_TRUE(in) << "no analytics record in the data folder";
+  ASSERT_FALSE(session.analytics.empty()) << "no analytics record in the data folder";
+  std::istringstream in(session.analytics);
   std::multiset<std::string> names;
   const std::regex line(R"re(^\{"name":"([^"]+)","parameters":\{.*\},"time":([0-9.]+),"frame":(\d+)\}$)re");
   float last = 0;
