@@ -148,7 +148,7 @@ TEST_F(StageTest, TheHerosDeathLosesTheStageOnce) {
 TEST_F(StageTest, ClaimsActOnlyOnceTheStageHasEnded) {
   struct Case {
     const char* name;
-    void (Level2::*end)();  // null: the stage still plays
+    enum class End { Playing, Defeat, Victory } end;
     EquipViewTypes panel;
     bool second;
     bool ends;
@@ -156,12 +156,12 @@ TEST_F(StageTest, ClaimsActOnlyOnceTheStageHasEnded) {
     bool reloads;
   };
   const Case cases[] = {
-      {"plain claim mid-fight", nullptr, EquipViewTypes::Victory, false, false, 0, false},
-      {"double claim mid-fight", nullptr, EquipViewTypes::Victory, true, false, 0, false},
-      {"plain claim after defeat", &Level2::Defeat, EquipViewTypes::Defeat, false, true, 1, false},
-      {"double claim after defeat", &Level2::Defeat, EquipViewTypes::Defeat, true, true, 0, true},
-      {"plain claim after victory", &Level2::Victory, EquipViewTypes::Victory, false, true, 1, false},
-      {"double claim after victory", &Level2::Victory, EquipViewTypes::Victory, true, true, 1, false},
+      {"plain claim mid-fight", Case::End::Playing, EquipViewTypes::Victory, false, false, 0, false},
+      {"double claim mid-fight", Case::End::Playing, EquipViewTypes::Victory, true, false, 0, false},
+      {"plain claim after defeat", Case::End::Defeat, EquipViewTypes::Defeat, false, true, 1, false},
+      {"double claim after defeat", Case::End::Defeat, EquipViewTypes::Defeat, true, true, 0, true},
+      {"plain claim after victory", Case::End::Victory, EquipViewTypes::Victory, false, true, 1, false},
+      {"double claim after victory", Case::End::Victory, EquipViewTypes::Victory, true, true, 1, false},
   };
   // Without the scene loader a reload request shows as the error it logs, and no level change runs
   // under the cases that follow (the loader's own tests play the reload).
@@ -171,7 +171,8 @@ TEST_F(StageTest, ClaimsActOnlyOnceTheStageHasEnded) {
     SCOPED_TRACE(c.name);
     StartStage();
     waves->OnStart();
-    if (c.end) (stage->*c.end)();
+    if (c.end == Case::End::Defeat) stage->Defeat();
+    if (c.end == Case::End::Victory) stage->Victory();
     OpenedViews opened(views);
     engine::LogCapture asked;
     (c.second ? VictoryView::OnSecondBtnClick : VictoryView::OnFirstBtnClick).Invoke(c.panel);
