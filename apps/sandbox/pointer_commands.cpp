@@ -3,14 +3,15 @@
 #include <optional>
 
 #include "engine/core/core.h"
-#include "engine/core/layers.h"
 #include "engine/input/scripted_input.h"
-#include "engine/physics/physics.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/equipment/env_object_manager.h"
 #include "game/equipment/equipment_passport.h"
+#include "game/equipment/game_manager.h"
+#include "game/play/ray_cast.h"
 
 namespace sandbox {
 
@@ -62,13 +63,13 @@ std::optional<Vector2> OnScreen(Vector3 world) {
   return Vector2(s.x, s.y);
 }
 
-// A ground point under (x, z), or none.
+// A ground point under (x, z), by the game's own height query; none without ground or a hub.
 std::optional<Vector3> Ground(float x, float z) {
-  engine::RaycastHit hit;
-  if (!engine::Physics::Raycast(Vector3(x, 200, z), Vector3::down, hit, 400,
-                                engine::LayerMask::GetMask({"Default"}), engine::TriggerPolicy::Ignore))
-    return std::nullopt;
-  return hit.point;
+  game::GameManager* hub = game::GameManager::Instance.Get();
+  const game::RayCast* heights = hub ? hub->RayCast.Get() : nullptr;
+  const float y = heights ? heights->GetHeight(x, z) : game::RayCast::kNoGround;
+  if (y == game::RayCast::kNoGround) return std::nullopt;
+  return Vector3(x, y, z);
 }
 
 // The screen centre of an interface object, through its canvas's camera when it is in the world.
