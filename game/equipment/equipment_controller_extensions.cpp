@@ -226,8 +226,7 @@ void EquipmentControllerExtensions::ChangeItemPosition(const PassportPtr& pass, 
   onEquipmentChange.Invoke(pass);
 }
 
-void EquipmentControllerExtensions::PickUpEquipment(const PassportPtr& pass) {
-  if (!pass) return;
+EquipmentControllerExtensions::PassportPtr EquipmentControllerExtensions::FindPickUpStack(const PassportPtr& pass) {
   auto findStack = [&](const PassportPtr& container) -> PassportPtr {
     if (!container) return nullptr;
     for (const PassportPtr& p : GetEquipmentsFromContainer(container))
@@ -237,8 +236,20 @@ void EquipmentControllerExtensions::PickUpEquipment(const PassportPtr& pass) {
     return nullptr;
   };
   PassportPtr stack = findStack(Pocket());
-  if (!stack) stack = findStack(Backpack());
-  if (stack) {
+  return stack ? stack : findStack(Backpack());
+}
+
+bool EquipmentControllerExtensions::CanPickUpEquipment(const PassportPtr& pass) {
+  if (!pass) return false;
+  if (FindPickUpStack(pass)) return true;
+  if (PassportPtr pocket = Pocket(); pocket && GetContainerAvailCapacity(pocket) > 0) return true;
+  PassportPtr backpack = Backpack();
+  return backpack && GetContainerAvailCapacity(backpack) > 0;
+}
+
+void EquipmentControllerExtensions::PickUpEquipment(const PassportPtr& pass) {
+  if (!pass) return;
+  if (PassportPtr stack = FindPickUpStack(pass)) {
     stack->eqSer.amount = AddSaturating(Pieces(stack->eqSer.amount), Pieces(pass->eqSer.amount));
     DestroyItem(pass);
     return;

@@ -48,11 +48,16 @@ class EquipmentControllerExtensions : public engine::Behaviour {
   void DecreaseItem(int count, EquipmentType eqType, const PassportPtr& pass);
   void ChangeItemPosition(const PassportPtr& pass, engine::Vector3 position);
   void PickUpEquipment(const PassportPtr& pass);
+  /// Whether PickUpEquipment would find a stack to merge into or a free slot for `pass`
+  /// (a shop or prize checks it before charging or awarding).
+  bool CanPickUpEquipment(const PassportPtr& pass);
   engine::Transform* FindTarget(const PassportPtr& pass, bool findAlly);
   std::vector<engine::Transform*> FindAllTargets(const PassportPtr& pass, bool findAlly);
 
  private:
   void ShowTip(const char* key);
+  /// The pocket's, else the backpack's first item of `pass`'s type that can take its amount.
+  PassportPtr FindPickUpStack(const PassportPtr& pass);
 };
 
 }  // namespace game

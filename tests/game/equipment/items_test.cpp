@@ -162,6 +162,7 @@ TEST_F(Level, PickUpMergesIntoTheFirstStackThatStaysWithinTwentyAndElseMoves) {
     item->eqSer.amount = c.incoming;
     int changes = 0;
     int token = EquipmentControllerExtensions::onEquipmentChange.AddListener([&](Level::Ptr p) { changes += p == item; });
+    EXPECT_TRUE(ext->CanPickUpEquipment(item));
     ext->PickUpEquipment(item);
     EquipmentControllerExtensions::onEquipmentChange.RemoveListener(token);
     if (ps) {
@@ -185,6 +186,10 @@ TEST_F(Level, AFullPocketWithoutBackpackLeavesTheItemAndTellsOnce) {
   int changes = 0;
   int token = EquipmentControllerExtensions::onEquipmentChange.AddListener([&](Level::Ptr) { ++changes; });
   popupRequests.clear();
+  EXPECT_FALSE(ext->CanPickUpEquipment(item));
+  Level::Ptr sameType = Spawn(EquipmentType::Sword_Small_03);
+  EXPECT_TRUE(ext->CanPickUpEquipment(sameType)) << "a stack with room still takes it";
+  ext->DestroyItem(sameType);
   ext->PickUpEquipment(item);
   EquipmentControllerExtensions::onEquipmentChange.RemoveListener(token);
   EXPECT_EQ(changes, 0);
