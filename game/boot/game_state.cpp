@@ -50,7 +50,6 @@ void ResetGameState() {
   SoundManager::ResetStatics();
   FAnalytics::ResetStatics();
   PopupManager::ResetStatics();
-  PopUpBase::ResetStatics();
   ManagerSimulationPhysics::ResetStatics();
   NPCController::ResetStatics();
   UICanvasControllerInp::ResetStatics();

@@ -14,7 +14,7 @@
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
 #include "game/services/not_built.h"
-#include "game/ui/ui_sounds.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -80,12 +80,12 @@ bool ShopView::BuyItem(const PassportPtr& pass, Granted granted) {
   if (pass->priceGems <= 0) {
     Popup(PopupType::Simple, LocalizationManager::Localize("Insufficient funds"), pass->icon.Get(),
           LocalizationManager::Localize("You do not have enough gold coins"), true);
-    UiSounds::PlaySound(SoundsTitles::wrong);
+    SoundManager::PlaySound(SoundsTitles::wrong);
     return false;
   }
   AdsProvider& ads = AdsService::Current().provider();
   if (!ads.IsRewardedVideoAvailable()) {
-    UiSounds::PlaySound(SoundsTitles::wrong);
+    SoundManager::PlaySound(SoundsTitles::wrong);
     return false;
   }
   // The reward holds the record and this view's handle, never a card that a rebuild may destroy.
@@ -117,7 +117,7 @@ void ShopView::BuyConfirm(const PassportPtr& pass) {
   if (FAnalytics* a = FAnalytics::Instance.Get())
     a->SpendVirtualCurrency("coins", static_cast<int64_t>(pass->priceGold));
   Popup(PopupType::Congratulation, pass->GetName(), pass->icon.Get(), std::to_string(pass->eqSer.amount), false);
-  UiSounds::PlaySound(SoundsTitles::congrat);
+  SoundManager::PlaySound(SoundsTitles::congrat);
 }
 
 void ShopView::Reflect(TypeBuilder<ShopView>& t) { t.Field("content", &ShopView::content); }
