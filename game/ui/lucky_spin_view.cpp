@@ -135,7 +135,8 @@ void LuckySpinView::Init(UIView* view) {
 
 void LuckySpinView::Show() {
   if (GameObject* c = content.Get()) c->SetActive(true);
-  FillSpin();
+  // A show during a turn keeps the prizes under the turning wheel.
+  if (!isSpinning()) FillSpin();
   if (PlayerInfo* player = Player()) {
     const int n = player->spinCnt();
     player->SetSpinCnt(n < std::numeric_limits<int>::max() ? n + 1 : n);

@@ -134,7 +134,7 @@ TEST_F(Wheel, TheSlotUnderThePointerFollowsTheAngleTable) {
     int slot;
   };
   const Row rows[] = {{0, 0},     {22.4f, 0},  {22.5f, 1},  {45, 1},    {180, 4},
-                      {337.4f, 7}, {337.5f, 0}, {359.9f, 0}, {382.5f, 1}, {-22.6f, 7}};
+                      {337.4f, 7}, {337.5f, 0}, {359.9f, 0}, {382.5f, 1}, {-22.6f, 7}, {22.46f, 1}, {337.45f, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.z);
     TurnTo(r.z);
