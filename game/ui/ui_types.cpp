@@ -7,9 +7,11 @@
 #include "game/ui/inventory_category_btn.h"
 #include "game/ui/inventory_item_ui.h"
 #include "game/ui/inventory_view.h"
+#include "game/ui/lucky_spin_view.h"
 #include "game/ui/npc_list_view.h"
 #include "game/ui/panel_view.h"
 #include "game/ui/shop_view.h"
+#include "game/ui/spin_item_ui.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
 #include "game/ui/victory_view.h"
@@ -33,6 +35,7 @@ void RegisterUiTypes() {
   TypeRegistry::Register<ShopView>("ShopView");
   TypeRegistry::Register<VictoryView>("VictoryView");
   TypeRegistry::Register<LuckySpinView>("LuckySpinView");
+  TypeRegistry::Register<SpinItemUI>("SpinItemUI");
   TypeRegistry::Register<BottomInventory>("BottomInventory");
   TypeRegistry::Register<StageView>("StageView");
   TypeRegistry::Register<OfferUI>("OfferUI");
