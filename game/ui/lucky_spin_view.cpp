@@ -33,7 +33,7 @@
 #include "game/ui/inventory_view.h"
 #include "game/ui/spin_item_ui.h"
 #include "game/ui/ui_controller.h"
-#include "game/ui/ui_sounds.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -224,7 +224,7 @@ void LuckySpinView::FillSpin() {
 }
 
 void LuckySpinView::StartSpin() {
-  UiSounds::PlaySound(SoundsTitles::clickSilent);
+  SoundManager::PlaySound(SoundsTitles::clickSilent);
   if (isSpinning()) return;
   AdsManager* ads = AdsManager::instance.Get();
   if (!ads) {
@@ -303,7 +303,7 @@ void LuckySpinView::GetWinner() {
   if (!IsPack(prize->equipmentType) || prize->equipmentType == EquipmentType::SkipRewarded)
     if (!HasRoomFor(prize)) {
       // Nothing to congratulate on: say why instead of offering a prize that cannot be taken.
-      UiSounds::PlaySound(SoundsTitles::wrong);
+      SoundManager::PlaySound(SoundsTitles::wrong);
       auto info = popups->Build(PopupType::Simple);
       info->AddTitle(LocalizationManager::Localize("6")).AddImage(prize->icon.Get());
       info->AddButton(LocalizationManager::Localize("Close"), nullptr, true);
@@ -313,7 +313,7 @@ void LuckySpinView::GetWinner() {
 
   const std::string suffix =
       slot.countVal > 0 ? fmt::format(" {0} {1}", slot.countVal, LocalizationManager::Localize("pcs")) : std::string();
-  UiSounds::PlaySound(SoundsTitles::showVictory);
+  SoundManager::PlaySound(SoundsTitles::showVictory);
   std::string body = LocalizationManager::Localize("You won the");
   body += "<br><#5285B8><size=120%>\"";
   body += prize->GetName();
