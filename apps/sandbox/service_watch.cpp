@@ -29,13 +29,16 @@ std::string TitlesOf(const std::string& clip) {
 
 float Now() { return engine::Time::time(); }
 
+/// Game time the last interstitial opened at.
+float interstitialOpenedAt = -1;
+
 /// Why a plain claim's interstitial may not show, or empty when pacing lets it.
 std::string PacingHold() {
   game::AdsManager* ads = game::AdsManager::instance.Get();
   if (!ads) return "no advert service";
   if (engine::Preferences::GetInt(game::AdsManager::kTournamentModeKey, 0) == 1) return "tournament mode";
   const double wait = static_cast<double>(ads->time0) - (game::AdsManager::Now() - ads->AdsLastShowTime);
-  if (wait > 0) return fmt::format("paced, {:.0f} s to go", std::ceil(wait));
+  if (wait > 0) return fmt::format("{:.0f} s to go", std::ceil(wait));
   return {};
 }
 
@@ -49,15 +52,15 @@ ServiceWatch::ServiceWatch() {
     else
       Log::Info("sandbox: sound {} (\"{}\")", titles, clip);
   });
-  claimToken_ = game::VictoryView::OnFirstBtnClick.AddListener([](game::EquipViewTypes) {
-    const std::string hold = PacingHold();
-    Log::Info("sandbox: the plain claim at {:.2f} s: an interstitial {}", Now(),
-              hold.empty() ? "may show" : "is held back (" + hold + ")");
-  });
+  claimToken_ = game::VictoryView::OnFirstBtnClick.AddListener(
+      [](game::EquipViewTypes) { LogInterstitialPacing("the plain claim"); });
   auto say = [](const char* what) {
     return [what] { Log::Info("sandbox: {} at {:.2f} s", what, Now()); };
   };
-  adTokens_[0] = game::IAds::InterstitialOpened.AddListener(say("an interstitial advert opens"));
+  adTokens_[0] = game::IAds::InterstitialOpened.AddListener([] {
+    interstitialOpenedAt = Now();
+    Log::Info("sandbox: an interstitial advert opens at {:.2f} s", Now());
+  });
   adTokens_[1] = game::IAds::InterstitialClosed.AddListener(say("the interstitial advert closes"));
   adTokens_[2] = game::IAds::InterstitialFailed.AddListener(say("an interstitial advert fails"));
   adTokens_[3] = game::IAds::RewardedOpened.AddListener(say("a rewarded advert opens"));
@@ -76,6 +79,14 @@ ServiceWatch::~ServiceWatch() {
   game::IAds::RewardedVideoRewarded.RemoveListener(adTokens_[4]);
   game::IAds::RewardedClosed.RemoveListener(adTokens_[5]);
   game::IAds::RewardedFailed.RemoveListener(adTokens_[6]);
+}
+
+void LogInterstitialPacing(const std::string& when) {
+  // One that opened at this very moment has already said so.
+  if (interstitialOpenedAt == Now()) return;
+  const std::string hold = PacingHold();
+  Log::Info("sandbox: {} at {:.2f} s: {}", when, Now(),
+            hold.empty() ? "pacing lets an interstitial show" : "pacing holds an interstitial back (" + hold + ")");
 }
 
 bool SetAdverts(const std::string& mode) {

@@ -20,6 +20,10 @@ class ServiceWatch {
   int adTokens_[7] = {};
 };
 
+/// Says whether pacing lets an interstitial show now or how long it still holds one back; `when` names
+/// the moment ("the plain claim").
+void LogInterstitialPacing(const std::string& when);
+
 /// Switches the offline advert service for the rest of the run: "fill" (every advert loads, plays to
 /// its end and pays), "noFill" (no advert ever loads), "failShow" (adverts load, every show fails) or
 /// "closeEarly" (rewarded adverts are closed before their end, never paying). False for another word.
