@@ -15,6 +15,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "game/equipment/env_object_manager.h"
+#include "game/npc/collision_dismemberment_physics.h"
 #include "game/npc/health_bar.h"
 #include "game/npc/npc_controller_ui.h"
 #include "game/npc/npc_static_target.h"
@@ -142,6 +143,15 @@ TEST_F(ToiletLevel, SpawnedFromItsRecordComesUpWhole) {
   EXPECT_EQ(toilet->targetToAttack.Get(), nullptr);
   EXPECT_LT(Flat(go->transform(), target->transform()), 3.2f);
   EXPECT_LT((go->transform()->position() - at).magnitude(), 0.1f);
+}
+
+// Spawned while the fight is on, it joins in at once, as the NPCs do.
+TEST_F(ToiletLevel, SpawnedDuringAFightJoinsIn) {
+  hub->isFightOn = true;
+  NPCToilet* toilet = Toilet(0, 0);
+  ASSERT_NE(toilet, nullptr);
+  EXPECT_TRUE(toilet->isEnemy);
+  EXPECT_TRUE(toilet->npcStatus == NPCStatus::GotoTarget || toilet->npcStatus == NPCStatus::FreeWalk);
 }
 
 // The panel offers only what the creature serves: Attack sets it walking, DeleteItem removes it.
@@ -284,6 +294,18 @@ TEST_F(ToiletAttack, TargetGoneMidAttackEndsTheAlert) {
     target = Target(toilet->transform()->position().x, toilet->transform()->position().z + 5);
     ASSERT_TRUE(Within(2, [&] { return toilet->npcStatus == NPCStatus::AttackTarget; }));
   }
+}
+
+// With the hit router in place its bullets land: they wear the target down until it falls, never hit
+// the creature itself, and the follow-up after the death drops the target and walks on.
+TEST_F(ToiletAttack, ItsBulletsKillTheTargetAndItWalksOn) {
+  hub->collisionDismembermentPhysics = hub->gameObject()->AddComponent<CollisionDismembermentPhysics>();
+  target->pass->eqSer.healthAmount = 60;
+  ASSERT_TRUE(Within(20, [&] { return target->pass->eqSer.isDead; })) << "the bullets never killed it";
+  EXPECT_EQ(toilet->pass->eqSer.healthAmount, toilet->pass->eqSer.maxHealth) << "no bullet hits the creature";
+  EXPECT_TRUE(Within(0.6f, [&] { return !toilet->alert; }));
+  EXPECT_EQ(toilet->targetToAttack.Get(), nullptr);
+  EXPECT_TRUE(toilet->npcStatus == NPCStatus::GotoTarget || toilet->npcStatus == NPCStatus::FreeWalk);
 }
 
 // Killed while its follow-up waits: the follow-up ends there, so a target that stepped away does not set
