@@ -435,7 +435,7 @@ Json BuildCrab(const std::vector<Bone>& bones) {
                                                                {"blood", PathRef("Blood")},
                                                                {"audioSource", PathRef("")},
                                                                {"JumpImpact", Vec({0, 2.5, 5})},
-                                                               {"GetUpHelperTorque", Vec({0, 0, 12})}})));
+                                                               {"GetUpHelperTorque", Vec({0, 0, 9000})}})));
   Json root = Json::object({{"name", "CrabQuibbet"}, {"layer", "NonNPC"}});
   root["components"] = components;
   root["children"] = Json::array({skeleton, BloodNode(), HealthBarNode(kBodyHeight + 0.55)});

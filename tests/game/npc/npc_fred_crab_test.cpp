@@ -92,6 +92,57 @@ struct CrabLevel : NpcLevel {
     return item;
   }
 
+  /// One attack cycle and the start of the next against a target `height` above the floor.
+  void RunCycle(float height) {
+    NPCFredCrab* crab = SpawnCrab(0, 0, 90);  // facing +x, the target off to its left
+    ASSERT_NE(crab, nullptr);
+    Ptr target = Target(0, 9);
+    target->gO->transform()->SetPosition({0, height, 9});
+    const Vector3 enemy = target->gO->transform()->position();
+    ProceduralRagdoll* body = crab->Ragdoll.Get();
+    ASSERT_NE(body, nullptr);
+
+    ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::PositionToAttack; }, 1));
+    EXPECT_TRUE(crab->alert);
+    EXPECT_EQ(crab->Enemy.Get(), target->gO->transform());
+    // The attack spot lies 4 to 5 from the target, on the crab's side of it.
+    const float spot = Vector3::Distance(crab->attackPosition, enemy);
+    EXPECT_GE(spot, 4 - 1e-3f);
+    EXPECT_LE(spot, 5 + 1e-3f);
+    EXPECT_LT(crab->attackPosition.z, enemy.z);
+
+    ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::StartAttacking; }, 20));
+    EXPECT_LT(ProceduralRagdoll::HorizontalDistance(crab->transform()->position(), crab->attackPosition),
+              0.2f * crab->nearPointToleranceLowerer + 0.05f);
+
+    // It turns in place, walking, until it faces the target; only then does the jump start.
+    bool jumpedUnfaced = false;
+    ASSERT_TRUE(RunUntil([&] {
+      if (crab->attackExecution && FacingError(crab->transform(), enemy) >= 7.5f) jumpedUnfaced = true;
+      return crab->aiStage == Stage::DuringAttack;
+    }, 10));
+    EXPECT_FALSE(jumpedUnfaced);
+    EXPECT_TRUE(body->isFreeFall());
+    const float launchDistance = ProceduralRagdoll::HorizontalDistance(body->rootLimb()->position(), enemy);
+
+    ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::OnTheGround; }, 6));
+    EXPECT_GE(crab->attackDur, 0.6f);
+    // The thrown body went toward the target.
+    EXPECT_LT(ProceduralRagdoll::HorizontalDistance(body->rootLimb()->position(), enemy), launchDistance);
+
+    ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::GetUp; }, 30));
+    EXPECT_EQ(body->lastGetUp(), GetUpType::None);  // the probe is reset at the get-up
+    ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::PositionToAttack; }, 2));
+    EXPECT_TRUE(crab->alert);
+    EXPECT_EQ(crab->Enemy.Get(), target->gO->transform());
+    // And jumps again.
+    ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::DuringAttack; }, 20));
+    EXPECT_TRUE(body->isFreeFall());
+    ext->DestroyItem(target);
+    ext->DestroyItem(crab->pass);
+    Frames(1);
+  }
+
   /// Runs frames until `done` holds or `seconds` of game time have passed; whether it held.
   template <class F>
   bool RunUntil(F done, float seconds) {
@@ -176,49 +227,87 @@ TEST_F(CrabLevel, NoticesNearTargetsAnywhereAndFarOnesOnlyAhead) {
   }
 }
 
+// Where the target stands: the facing test looks at the ground plane, so one up on a ledge is faced
+// (and jumped at) the same way as one on the floor.
+struct CycleCase {
+  const char* what;
+  float targetHeight;
+};
+
 TEST_F(CrabLevel, AttackCycleRunsOnTheFrameLoopAndRepeats) {
-  NPCFredCrab* crab = SpawnCrab(0, 0, 90);  // facing +x, the target off to its left
+  const CycleCase cases[] = {{"target on the floor", 0}, {"target on a ledge above", 2.5f}};
+  for (const CycleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunCycle(c.targetHeight);
+  }
+}
+
+TEST_F(CrabLevel, RootMotionOfAnEarlierFrameNeverStopsTheWalk) {
+  NPCFredCrab* crab = SpawnCrab(0, 0);
   ASSERT_NE(crab, nullptr);
   Ptr target = Target(0, 9);
-  const Vector3 enemy = target->gO->transform()->position();
-  ProceduralRagdoll* body = crab->Ragdoll.Get();
-  ASSERT_NE(body, nullptr);
-
   ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::PositionToAttack; }, 1));
-  EXPECT_TRUE(crab->alert);
-  EXPECT_EQ(crab->Enemy.Get(), target->gO->transform());
-  // The attack spot lies 4 to 5 from the target, on the crab's side of it.
-  const float spot = Vector3::Distance(crab->attackPosition, enemy);
-  EXPECT_GE(spot, 4 - 1e-3f);
-  EXPECT_LE(spot, 5 + 1e-3f);
-  EXPECT_LT(crab->attackPosition.z, enemy.z);
+  Seconds(0.5f);
+  // As if the wind-up's root motion had been the last to move the root.
+  crab->wasRootMotion = true;
+  Frames(2);
+  EXPECT_FALSE(crab->wasRootMotion);
+  const Vector3 before = crab->transform()->position();
+  Seconds(0.5f);
+  EXPECT_GT(ProceduralRagdoll::HorizontalDistance(crab->transform()->position(), before), 0.2f);
+}
 
-  ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::StartAttacking; }, 20));
-  EXPECT_LT(ProceduralRagdoll::HorizontalDistance(crab->transform()->position(), crab->attackPosition),
-            0.2f * crab->nearPointToleranceLowerer + 0.05f);
+TEST_F(CrabLevel, OnItsBackItTriesToRollOverAtMostEveryFewSecondsAndGetsUpOnlyFaceDown) {
+  NPCFredCrab* crab = SpawnCrab(0, 0);
+  ASSERT_NE(crab, nullptr);
+  Ptr target = Target(0, -15);
+  ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::PositionToAttack; }, 1));
+  ProceduralRagdoll* body = crab->Ragdoll.Get();
+  ASSERT_TRUE(body && body->isReady());
 
-  // It turns in place, walking, until it faces the target; only then does the jump start.
-  bool jumpedUnfaced = false;
-  ASSERT_TRUE(RunUntil([&] {
-    if (crab->attackExecution && FacingError(crab->transform(), enemy) >= 7.5f) jumpedUnfaced = true;
-    return crab->aiStage == Stage::DuringAttack;
-  }, 10));
-  EXPECT_FALSE(jumpedUnfaced);
-  EXPECT_TRUE(body->isFreeFall());
-  const float launchDistance = ProceduralRagdoll::HorizontalDistance(body->rootLimb()->position(), enemy);
+  // Thrown down on its back: the body turned over about its length, limp, lying still.
+  body->EnableFreeFallRagdoll(1, 0);
+  const Vector3 centre = body->rootLimb()->position() + Vector3::up * 0.1f;
+  const Quaternion over = Quaternion::AngleAxis(180, crab->transform()->forward());
+  for (Rigidbody* limb : body->LimbBodies()) {
+    limb->SetPosition(centre + over * (limb->position() - centre));
+    limb->SetRotation(over * limb->rotation());
+    limb->SetVelocity(Vector3::zero);
+    limb->SetAngularVelocity(Vector3::zero);
+  }
+  crab->aiStage = Stage::OnTheGround;
+  Frames(1);
+  EXPECT_EQ(body->ProbeGetUp(Vector3::up, true, false, 0.35f, RagdollBodyPlan::FourLegged), GetUpType::Back);
 
-  ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::OnTheGround; }, 6));
-  EXPECT_GE(crab->attackDur, 0.6f);
-  // The thrown body went toward the target.
-  EXPECT_LT(ProceduralRagdoll::HorizontalDistance(body->rootLimb()->position(), enemy), launchDistance);
-
-  ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::GetUp; }, 30));
-  EXPECT_EQ(body->lastGetUp(), GetUpType::None);  // the probe is reset at the get-up
-  ASSERT_TRUE(RunUntil([&] { return crab->aiStage == Stage::PositionToAttack; }, 2));
-  EXPECT_TRUE(crab->alert);
-  EXPECT_EQ(crab->Enemy.Get(), target->gO->transform());
-  Seconds(1);
-  EXPECT_FALSE(body->isFreeFall());
+  struct Attempt {
+    float at, sign;
+  };
+  std::vector<Attempt> attempts;
+  float previous = crab->tryGetUpDur;
+  auto watch = [&] {
+    if (crab->tryGetUpDur > previous + 1) attempts.push_back({Time::time(), crab->tryGetSign});
+    previous = crab->tryGetUpDur;
+    return crab->aiStage == Stage::GetUp;
+  };
+  // Without the roll-over torque it cannot right itself: the attempts keep coming, paced and alternating.
+  const Vector3 torque = crab->GetUpHelperTorque;
+  crab->GetUpHelperTorque = Vector3::zero;
+  EXPECT_FALSE(RunUntil([&] { return watch() && false; }, 9));
+  EXPECT_EQ(crab->aiStage, Stage::OnTheGround);
+  ASSERT_GE(attempts.size(), 2u);
+  // An attempt counts 2 s in fixed steps, one a frame; then at least 1.5 s of game time pass.
+  const float attempt = 2 / Time::fixedDeltaTime() * Time::deltaTime();
+  for (size_t i = 1; i < attempts.size(); ++i) {
+    EXPECT_GE(attempts[i].at - attempts[i - 1].at, attempt + 1.5f - 0.02f) << "attempt " << i;
+    EXPECT_LE(attempts[i].at - attempts[i - 1].at, attempt + 1.5f + 0.1f) << "attempt " << i;
+    EXPECT_EQ(attempts[i].sign, -attempts[i - 1].sign) << "attempt " << i;
+  }
+  // With it, an attempt rolls it onto its feet and it gets up.
+  crab->GetUpHelperTorque = torque;
+  ASSERT_TRUE(RunUntil(watch, 20));
+  // It got up the right way round, and from lying still.
+  EXPECT_GT(Vector3::Dot(body->rootLimb()->rotation() * Vector3::up, Vector3::up), 0.6f);
+  EXPECT_LT(body->SpineVelocity().magnitude(), 0.3f + 0.2f);
 }
 
 // When the target dies, relative to the attack, and the stage the crab is in at that moment.
