@@ -310,6 +310,27 @@ TEST_F(CrabLevel, OnItsBackItTriesToRollOverAtMostEveryFewSecondsAndGetsUpOnlyFa
   EXPECT_LT(body->SpineVelocity().magnitude(), 0.3f + 0.2f);
 }
 
+TEST_F(CrabLevel, AgainstAShippedNpcTheThrownBodyTouchesItAndTheAttacksGoOn) {
+  NPCFredCrab* crab = SpawnCrab(0, 0);
+  NPCController* npc = SpawnNpc(EquipmentType::BikerQuibbet, 0, 8, 180);
+  ASSERT_TRUE(crab && npc);
+  LogCapture cap;
+  int jumps = 0;
+  bool touched = false;
+  Stage last = crab->aiStage;
+  for (int i = 0; i < 60 * 20; ++i) {
+    Frames(1);
+    if (crab->aiStage == Stage::DuringAttack && last != Stage::DuringAttack) ++jumps;
+    // In the air, only a touch of the target fades to the fall.
+    if (crab->aiStage == Stage::DuringAttack && crab->anim.current() == "Fall") touched = true;
+    last = crab->aiStage;
+  }
+  EXPECT_EQ(crab->Enemy.Get(), npc->transform());
+  EXPECT_GE(jumps, 2);
+  EXPECT_TRUE(touched);
+  EXPECT_EQ(cap.Count(LogLevel::Warning) + cap.Count(LogLevel::Error), 0);
+}
+
 // When the target dies, relative to the attack, and the stage the crab is in at that moment.
 struct LossCase {
   const char* what;
