@@ -182,8 +182,6 @@ class NPCFredCrab : public engine::Behaviour, public IEqInit {
   engine::Routine BloodRoutine();
   engine::Routine DeathRoutine();
   engine::GameObject* SpawnDeathEffect();
-
-  bool limp_ = false;
 };
 
 }  // namespace game
