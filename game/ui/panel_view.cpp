@@ -24,7 +24,6 @@ void PanelView::ReflectPanel(TypeBuilder<T>& t) {
 }
 
 void LuckySpinView::Reflect(TypeBuilder<LuckySpinView>& t) { ReflectPanel(t); }
-void BottomInventory::Reflect(TypeBuilder<BottomInventory>& t) { ReflectPanel(t); }
 void StageView::Reflect(TypeBuilder<StageView>& t) { ReflectPanel(t); }
 void OfferUI::Reflect(TypeBuilder<OfferUI>& t) { ReflectPanel(t); }
 

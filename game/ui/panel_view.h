@@ -51,16 +51,6 @@ class LuckySpinView : public PanelView {
   const char* ViewName() const override { return "LuckySpinView"; }
 };
 
-/// The bottom quick-bar. Not built yet.
-class BottomInventory : public PanelView {
- public:
-  EquipViewTypes GetType() override { return EquipViewTypes::BottomInventory; }
-  static void Reflect(engine::TypeBuilder<BottomInventory>& t);
-
- protected:
-  const char* ViewName() const override { return "BottomInventory"; }
-};
-
 /// The stage list. Not built yet.
 class StageView : public PanelView {
  public:
