@@ -8,10 +8,13 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/kits/camera_rig/camera_rig.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/npc/drag_rag_doll.h"
 #include "game/play/swipe_input.h"
+#include "game/play/vexor_projectile_script.h"
 #include "game/services/popup_manager.h"
+#include "game/ui/bottom_inventory_item_ui.h"
 #include "game/ui/ui_view.h"
 #include "tests/support/level_scene_fixture.h"
 
@@ -242,6 +245,55 @@ TEST_F(SwipeCamera, NoSwipeWhileAPopupStaysOpen) {
   PlayFrames(40);
   Swipe({540, 700}, {640, 700});
   EXPECT_GT((rig->position() - before).magnitude(), 1.0f);
+}
+
+TEST_F(SwipeCamera, ACameraShotLeavesTheFirePointTowardWhatThePointerIsOver) {
+  struct Case {
+    const char* name;
+    EquipmentType type;
+    float speed;
+    Vector2 pointer;
+    bool made, aimed, launched;
+  };
+  // The screen centre looks at the ground; the top edge at the sky.
+  const Case cases[] = {
+      {"the hand", EquipmentType::Hand, 45, {540, 960}, false, false, false},
+      {"a weapon over the ground", EquipmentType::SM_Wep_Revolver_01, 45, {540, 960}, true, true, true},
+      {"no speed", EquipmentType::SM_Wep_Revolver_01, 0, {540, 960}, true, true, false},
+      {"over the sky", EquipmentType::SM_Wep_Revolver_01, 45, {540, 1919}, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto record = ext->GetEquipmentByType(c.type)->Clone();
+    record->eqSer.itemSpeed = c.speed;
+    BottomInventoryItemUI::SetCurrentBottomEquipment.Invoke(record);
+    InputEvent move;
+    move.type = InputEventType::MouseMove;
+    move.position = c.pointer;
+    script->Add(Next(), move);
+    PlayFrames(1);
+    swipe->FireCameraPressed();
+    VexorProjectileScript* shot = nullptr;
+    for (Scene scene : world.loadedScenes())
+      for (GameObject* root : scene.GetRootGameObjects())
+        if (auto* p = root->GetComponent<VexorProjectileScript>(); p) shot = p;
+    ASSERT_EQ(shot != nullptr, c.made);
+    if (!shot) continue;
+    const Vector3 from = swipe->firePoint->position();
+    EXPECT_LT((shot->transform()->position() - from).magnitude(), 1e-3f);
+    EXPECT_EQ(shot->currentWeapon == record, c.aimed);
+    RaycastHit hit;
+    const bool hits = Physics::Raycast(Camera::main()->ScreenPointToRay(Vector3(c.pointer.x, c.pointer.y, 0)), hit, 100, ~0);
+    ASSERT_EQ(hits, c.aimed);
+    if (c.aimed) {
+      EXPECT_GT(Vector3::Dot(shot->transform()->forward(), (hit.point - from).normalized()), 0.999f);
+    }
+    Frames(1, 0.02f);  // one physics step
+    Rigidbody* body = shot->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->velocity().magnitude() > 1.0f, c.launched);
+    Object::DestroyImmediate(shot->gameObject());
+  }
 }
 
 }  // namespace
