@@ -115,9 +115,14 @@ void SwipeInput::Update() {
   if (touches > 0 && drag && drag->IsPointerOverUIElement()) return;
   if (touches == 1) {
     const Touch touch = Input::GetTouch(0);
-    if (touch.phase == TouchPhase::Began) initialTouch = touch;
-    const bool dragIdle = !drag || drag->currentDraggingState == DragRagDoll::DraggingState::None;
-    if (touch.phase == TouchPhase::Moved && dragIdle) {
+    if (touch.phase == TouchPhase::Began) {
+      initialTouch = touch;
+      touchDragged_ = false;
+    }
+    // A finger that has dragged something stays a drag after it lets go (an item handed to an
+    // NPC mid-move), so the rest of its way never swings the camera.
+    if (drag && drag->currentDraggingState != DragRagDoll::DraggingState::None) touchDragged_ = true;
+    if (touch.phase == TouchPhase::Moved && !touchDragged_) {
       const float dx = touch.position.x - initialTouch.position.x;
       const float dy = touch.position.y - initialTouch.position.y;
       if (std::fabs(dx) + std::fabs(dy) > minSwipeDistance) SetDestination(-dx, -dy);

@@ -94,6 +94,8 @@ class SwipeInput : public engine::Behaviour {
   engine::Routine Pause();
 
   bool popupOpen_ = false;
+  /// The drag controller was busy at some frame of the current one-finger touch.
+  bool touchDragged_ = false;
 };
 
 }  // namespace game

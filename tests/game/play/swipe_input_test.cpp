@@ -2,6 +2,7 @@
 // loop: the pan's dead zone and bounds, the pinch's height and distance limits, and what stops it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/input/input.h"
@@ -60,13 +61,16 @@ struct SwipeCamera : game::test::LevelScene {
     e.position = at;
     script->Add(frame, e);
   }
-  /// One finger down at `from`, moved to `to` on the next frame, lifted a second later; plays it.
-  void Swipe(Vector2 from, Vector2 to) {
+  /// One finger down at `from`, moved to `to` on the next frame, lifted a second later; plays it,
+  /// running `afterDown` between the two frames.
+  void Swipe(Vector2 from, Vector2 to, const std::function<void()>& afterDown = {}) {
     const int f = Next();
     Touch(f, InputEventType::TouchBegin, 0, from);
     Touch(f + 1, InputEventType::TouchMove, 0, to);
     Touch(f + 62, InputEventType::TouchEnd, 0, to);
-    PlayFrames(64);
+    PlayFrames(1);
+    if (afterDown) afterDown();
+    PlayFrames(63);
   }
   /// Two fingers down, each moved once by its own offset, then lifted; plays it.
   void Pinch(Vector2 a, Vector2 b, Vector2 moveA, Vector2 moveB) {
@@ -93,26 +97,31 @@ TEST_F(SwipeCamera, StartPutsTheRigOnTheLevelCameraWithTheHandSelected) {
 }
 
 TEST_F(SwipeCamera, OneFingerPansAgainstTheSwipeBeyondTheDeadZoneOnlyWhileTheDragIsIdle) {
+  enum Drag { Idle, Busy, LetGoBeforeTheMove };
   struct Case {
     const char* name;
     Vector2 move;
-    bool dragging;
+    Drag drag;
     bool pans;
   };
   const Case cases[] = {
-      {"inside the dead zone", {1.0f, 0.9f}, false, false},
-      {"to the right", {100, 0}, false, true},
-      {"while something is dragged", {100, 0}, true, false},
+      {"inside the dead zone", {1.0f, 0.9f}, Idle, false},
+      {"to the right", {100, 0}, Idle, true},
+      {"while something is dragged", {100, 0}, Busy, false},
+      {"after the finger's drag has ended", {100, 0}, LetGoBeforeTheMove, false},
   };
   DragRagDoll* drag = hub->DragRagDoll.Get();
   ASSERT_NE(drag, nullptr);
+  using State = DragRagDoll::DraggingState;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A drag in progress, held still so the finger cannot change it.
-    drag->TrySetEnabled(!c.dragging);
-    drag->currentDraggingState = c.dragging ? DragRagDoll::DraggingState::DraggingObject : DragRagDoll::DraggingState::None;
+    // The drag controller's state set by hand, held still so the finger cannot change it.
+    drag->TrySetEnabled(c.drag == Idle);
+    drag->currentDraggingState = c.drag == Idle ? State::None : State::DraggingObject;
     const Vector3 before = rig->position();
-    Swipe({540, 700}, Vector2(540, 700) + c.move);
+    Swipe({540, 700}, Vector2(540, 700) + c.move, [&] {
+      if (c.drag == LetGoBeforeTheMove) drag->currentDraggingState = State::None;
+    });
     const Vector3 moved = rig->position() - before;
     if (!c.pans) {
       EXPECT_LT(moved.magnitude(), 1e-4f);
