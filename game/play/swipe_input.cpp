@@ -166,13 +166,16 @@ void SwipeInput::MoveRig() {
 
 void SwipeInput::ChangeHeight(float value, float speed) {
   Transform* r = rig();
-  const float h = MathF::Clamp(r->position().y + value * speed, cameraMinHeight, cameraMaxHeight);
-  Vector3 p = r->position();
-  p.y = h;
-  r->SetPosition(p);
   GameObject* cam = FollowCamera.Get();
-  if (CameraRig* follow = cam ? cam->GetComponent<CameraRig>() : nullptr)
-    follow->cameraDistance = MathF::Clamp(h + value * speed, cameraMinHeight + 3, cameraMaxHeight + 3);
+  CameraRig* follow = cam ? cam->GetComponent<CameraRig>() : nullptr;
+  // The camera keeps looking at the point its follow distance ahead while it rises or sinks.
+  const Vector3 from = r->position();
+  const Vector3 focus = from + r->forward() * (follow ? follow->cameraDistance : 0.0f);
+  const float h = MathF::Clamp(from.y + value * speed, cameraMinHeight, cameraMaxHeight);
+  const Vector3 to(from.x, h, from.z);
+  const Vector3 look = focus - to;
+  r->SetPositionAndRotation(to, follow && look.sqrMagnitude() > 1e-6f ? Quaternion::LookRotation(look) : r->rotation());
+  if (follow) follow->cameraDistance = MathF::Clamp(h + value * speed, cameraMinHeight + 3, cameraMaxHeight + 3);
   SyncMainCamera();
 }
 

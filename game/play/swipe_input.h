@@ -69,8 +69,8 @@ class SwipeInput : public engine::Behaviour {
   void SetCurrentBottomEquipment(PassportPtr pass);
   /// Pauses swiping for kPauseSeconds (the flag is not used).
   void IsUnderControl(bool isUnderControl);
-  /// Raises the follow camera by value * speed (clamped to the height limits) and sets the follow
-  /// distance from the new height (limits + 3).
+  /// Raises the follow camera by value * speed (clamped to the height limits), still looking at the
+  /// point its follow distance ahead, and sets the follow distance from the new height (limits + 3).
   void ChangeHeight(float value, float speed);
   /// A shot of the selected weapon from the fire point toward what the pointer is over.
   void FireCameraPressed();

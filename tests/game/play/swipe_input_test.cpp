@@ -158,8 +158,11 @@ TEST_F(SwipeCamera, HeightAndFollowDistanceAreHeldToTheirLimits) {
     Vector3 p = rig->position();
     p.y = c.start;
     rig->SetPosition(p);
+    const Vector3 focus = p + rig->forward() * follow->cameraDistance;
     swipe->ChangeHeight(c.value, c.speed);
     EXPECT_FLOAT_EQ(rig->position().y, c.height);
+    EXPECT_GT(Vector3::Dot(rig->forward(), (focus - rig->position()).normalized()), 0.9999f)
+        << "the camera still looks at the point it looked at";
     EXPECT_FLOAT_EQ(follow->cameraDistance, c.distance);
     EXPECT_FLOAT_EQ(rig->position().x, p.x);
     EXPECT_FLOAT_EQ(rig->position().z, p.z);
