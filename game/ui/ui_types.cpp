@@ -3,6 +3,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "game/ui/arm_help.h"
+#include "game/ui/bottom_inventory.h"
+#include "game/ui/bottom_inventory_item_ui.h"
 #include "game/ui/gold_manager.h"
 #include "game/ui/inventory_category_btn.h"
 #include "game/ui/inventory_item_ui.h"
@@ -37,6 +39,7 @@ void RegisterUiTypes() {
   TypeRegistry::Register<LuckySpinView>("LuckySpinView");
   TypeRegistry::Register<SpinItemUI>("SpinItemUI");
   TypeRegistry::Register<BottomInventory>("BottomInventory");
+  TypeRegistry::Register<BottomInventoryItemUI>("BottomInventoryItemUI");
   TypeRegistry::Register<StageView>("StageView");
   TypeRegistry::Register<OfferUI>("OfferUI");
   TypeRegistry::Register<NPCListView>("NPCListView");
