@@ -137,6 +137,8 @@ bool BottomInventory::AddButton(const PassportPtr& record, size_t bgIndex) {
     if (go) Object::Destroy(go);
     return false;
   }
+  // Named after what it selects, so a scripted tap can find it.
+  if (record) go->SetName(std::string(ToString(record->equipmentType)));
   std::shared_ptr<Sprite> bg = bgIcons.empty() ? nullptr : bgIcons[bgIndex % bgIcons.size()].Get();
   item->Init(record, std::move(bg), this);
   itemsList.emplace_back(item);
