@@ -9,6 +9,8 @@
 #include "game/ui/inventory_view.h"
 #include "game/ui/npc_list_view.h"
 #include "game/ui/panel_view.h"
+#include "game/ui/shop_item_ui.h"
+#include "game/ui/shop_left_button_ui.h"
 #include "game/ui/shop_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
@@ -31,6 +33,8 @@ void RegisterUiTypes() {
   TypeRegistry::Register<InventoryCategoryBtn>("InventoryCategoryBtn");
   TypeRegistry::Register<InventoryItemUI>("InventoryItemUI");
   TypeRegistry::Register<ShopView>("ShopView");
+  TypeRegistry::Register<ShopItemUI>("ShopItemUI");
+  TypeRegistry::Register<ShopLeftButtonUI>("ShopLeftButtonUI");
   TypeRegistry::Register<VictoryView>("VictoryView");
   TypeRegistry::Register<LuckySpinView>("LuckySpinView");
   TypeRegistry::Register<BottomInventory>("BottomInventory");
