@@ -279,6 +279,10 @@ bool ShopView::BuyConfirm(const PassportPtr& pass, ShopPrice paid) {
     // The pick-up writes the player's tree at once.
     ext->PickUpEquipment(item->equipment);
   }
+  if (byGold)
+    Log::Info("ShopView: bought {} for {} gold", ToString(pass->equipmentType), pass->priceGold);
+  else
+    Log::Info("ShopView: bought {} for an advert", ToString(pass->equipmentType));
   if (FAnalytics* a = FAnalytics::Instance.Get())
     a->SpendVirtualCurrency("coins", static_cast<int64_t>(byGold ? pass->priceGold : 0));
   Popup(PopupType::Congratulation, pass->GetName(), pass->icon.Get(), std::to_string(pass->eqSer.amount), false);

@@ -264,6 +264,7 @@ TEST_F(Shop, GoldBuysWhenThereIsEnoughAndNeverGoesBelowZero) {
     EXPECT_EQ(OneShots("congrat"), congrats + (r.bought ? 1 : 0));
     EXPECT_EQ(OneShots("wrong"), wrongs + (r.bought ? 0 : 1));
     EXPECT_EQ(log.Count(LogLevel::Info, "spend_virtual_currency coins " + std::to_string(r.price)), r.bought ? 1 : 0);
+    EXPECT_EQ(log.Count(LogLevel::Info, "ShopView: bought Sword_Medium_09 for 60 gold"), r.bought ? 1 : 0);
     EXPECT_FALSE(AdsManager::instance->Provider() && Adverts().isShowing()) << "the gold card never asks for an advert";
     PlayFrames(1);
   }
@@ -305,6 +306,7 @@ TEST_F(Shop, AnAdvertGrantsOnceOnItsRewardAndNeverChargesGold) {
     EXPECT_EQ(player->Gold(), 100) << "an advert never charges gold";
     EXPECT_EQ(Popups(PopupType::Congratulation), congrats + (r.granted ? 1 : 0));
     EXPECT_EQ(log.Count(LogLevel::Info, "spend_virtual_currency coins 0"), r.granted ? 1 : 0);
+    EXPECT_EQ(log.Count(LogLevel::Info, "ShopView: bought Sword_Large_02 for an advert"), r.granted ? 1 : 0);
     views->HideView(EquipViewTypes::Shop);
   }
 }
