@@ -104,7 +104,9 @@ void ShopView::LoadLeftButtons() {
       return;
     }
     std::shared_ptr<Sprite> icon = i < leftBtnIcons.size() ? leftBtnIcons[i].Get() : nullptr;
-    button->Init(LocalizationManager::Localize(std::string(ToString(categoriesDict[i].first))), std::move(icon));
+    const std::string page(ToString(categoriesDict[i].first));
+    go->SetName("Page_" + page);
+    button->Init(LocalizationManager::Localize(page), std::move(icon));
     button->HighLight(false);
     Ref<ShopView> self = this;
     Ref<ShopLeftButtonUI> me = button;
@@ -163,6 +165,8 @@ void ShopView::DrawStoreOffers() {
       if (go) Object::Destroy(go);
       return;
     }
+    // Named for what it offers, so a scripted tap can find it.
+    go->SetName("Offer_" + std::string(ToString(record->equipmentType)) + (price == ShopPrice::Advert ? "_Advert" : "_Gold"));
     card->Init(record, price);
     // The click holds the record and this view, never the card, which a redraw destroys.
     card->OnClick([self, record = record, price = price] {

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/screen.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input.h"
 #include "engine/kits/ads/offline_ads_provider.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/reflect/json_text.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/equipment/player_info.h"
 #include "game/equipment/saver_equipment.h"
@@ -419,6 +423,40 @@ TEST_F(Shop, APurchaseIsOnDiskTheMomentItIsGranted) {
   });
   ASSERT_NE(bought, tree.objects.end()) << saved.PlayersData;
   EXPECT_TRUE(bought->isPlayerOwn);
+}
+
+TEST_F(Shop, AFingerOpensTheShopPicksThePackPageAndBuysAGoldPack) {
+  auto touches = std::make_shared<ScriptedInput>();
+  InputSystem::SetSource(touches);
+  auto centre = [](const char* path) {
+    GameObject* go = GameObject::Find(path);
+    EXPECT_NE(go, nullptr) << path;
+    Vector3 c[4];
+    if (go) RectTransform::Of(go)->GetWorldCorners(c);
+    return go ? RectTransformUtility::WorldToScreenPoint(nullptr, (c[0] + c[2]) * 0.5f) : Vector2();
+  };
+  auto tap = [&](Vector2 at) {
+    touches->AddTap(world.time().frameCount + 1, 0, at);
+    PlayFrames(3);
+  };
+  ASSERT_NO_FATAL_FAILURE(AdvertReady());
+  player->SetGold(0);
+  tap(centre("Canvas/HUD/ShopButton"));
+  ASSERT_TRUE(shop->content->activeSelf());
+  tap(centre("Canvas/Views/Shop/Content/Panel/Pages/Page_Gems"));
+  ASSERT_EQ(shop->currentPage, 3);
+  const char* pack = "Canvas/Views/Shop/Content/Panel/Scroll/Viewport/Offers/Offer_Gold1_Advert";
+  const Vector2 at = centre(pack);
+  EXPECT_GT(at.x, 0.0f);
+  EXPECT_LT(at.x, static_cast<float>(Screen::width()));
+  EXPECT_GT(at.y, 0.0f);
+  EXPECT_LT(at.y, static_cast<float>(Screen::height()));
+  tap(at);
+  ASSERT_TRUE(Adverts().isShowing()) << "the card took the tap";
+  AdvertEnds();
+  EXPECT_EQ(player->Gold(), ext->GetEquipmentByType(T::Gold1)->eqSer.amount);
+  tap(centre("Canvas/Views/Shop/Content/Panel/Close"));
+  EXPECT_FALSE(shop->content->activeSelf());
 }
 
 }  // namespace
