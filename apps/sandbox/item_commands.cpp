@@ -13,7 +13,8 @@ using engine::Log;
 
 namespace {
 
-constexpr std::array<const char*, 8> kActions = {"spawn", "toPocket", "show", "fight", "drag", "tap", "tapButton", "level"};
+constexpr std::array<const char*, 9> kActions = {"spawn", "toPocket", "show",  "fight",  "drag",
+                                                 "tap",   "tapButton", "level", "adverts"};
 constexpr std::array<const char*, 4> kPointerNames = {"part", "onto", "ontoPart", "button"};
 constexpr long long kMaxPointerFrames = 3600;
 constexpr long long kMaxFrame = 1'000'000'000;
@@ -121,7 +122,7 @@ bool ReadCommand(const Json& entry, ItemCommand& cmd, std::string& why) {
     return false;
   }
   if (cmd.action.empty()) {
-    why = "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton' or 'level'";
+    why = "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton', 'level' or 'adverts'";
     return false;
   }
   const bool pointer = cmd.action == "drag" || cmd.action == "tap" || cmd.action == "tapButton";
@@ -145,6 +146,11 @@ bool ReadCommand(const Json& entry, ItemCommand& cmd, std::string& why) {
   }
   if (cmd.action == "fight" && cmd.type != "on" && cmd.type != "off") {
     why = "'fight' must be 'on' or 'off'";
+    return false;
+  }
+  if (cmd.action == "adverts" && cmd.type != "fill" && cmd.type != "noFill" && cmd.type != "failShow" &&
+      cmd.type != "closeEarly") {
+    why = "'adverts' must be 'fill', 'noFill', 'failShow' or 'closeEarly'";
     return false;
   }
   if (cmd.at && cmd.action != "spawn") {

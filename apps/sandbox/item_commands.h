@@ -17,7 +17,8 @@ struct SpawnPlace {
 };
 
 /// One scripted command of a session: at `frame`, `action` on `type` — "spawn", "toPocket" or "show"
-/// an item type or container, "fight" with "on" or "off", "level" with a scene to change to — or a
+/// an item type or container, "fight" with "on" or "off", "level" with a scene to change to, "adverts"
+/// with how the offline advert service behaves from now on ("fill", "noFill", "failShow", "closeEarly") — or a
 /// finger on the screen over the newest live item of `type`: "drag" it (by `part`) to a ground point
 /// `to` or onto another item `onto`, "tap" it, or "tapButton" the interface object at the path
 /// `button` under it (under the root object named `type` when no item is of that type).

@@ -9,6 +9,7 @@
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
 #include "apps/sandbox/pointer_commands.h"
+#include "apps/sandbox/service_watch.h"
 #include "apps/sandbox/ui_watch.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
@@ -102,6 +103,10 @@ void Place(GameObject* virtualObject, const SpawnPlace& at, float ground, int fr
 void RunItemCommand(const ItemCommand& cmd) {
   if (cmd.action == "fight") {
     SetFight(cmd);
+    return;
+  }
+  if (cmd.action == "adverts") {
+    if (!SetAdverts(cmd.type)) Log::Warning("sandbox: frame {}: the adverts cannot be set to {}", cmd.frame, cmd.type);
     return;
   }
   if (cmd.action == "level") {
@@ -276,6 +281,7 @@ int RunGame(const RunnerOptions& options) {
   HandWatch handWatch;
   HazardWatch hazardWatch;
   StageWatch stageWatch;
+  ServiceWatch serviceWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {

@@ -1,5 +1,7 @@
 #include "apps/sandbox/ui_watch.h"
 
+#include "apps/sandbox/service_watch.h"
+
 #include <cmath>
 
 #include "engine/core/core.h"
@@ -15,6 +17,31 @@ namespace sandbox {
 
 using engine::Log;
 
+namespace {
+
+/// Rich text as a player reads it: tags dropped, line breaks as spaces.
+std::string PlainText(const std::string& rich) {
+  std::string out;
+  std::string tag;
+  bool inTag = false;
+  for (char c : rich) {
+    if (c == '<') {
+      inTag = true;
+      tag.clear();
+    } else if (c == '>') {
+      inTag = false;
+      if (tag == "br") out += ' ';
+    } else if (inTag) {
+      tag += c;
+    } else {
+      out += c == '\n' ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 UiWatch::UiWatch() {
   viewToken_ = game::UIView::onSimpleViewOpened.AddListener([this](bool opened) { OnViewOpened(opened); });
   itemToken_ = game::LoaderEquipment::onEquipmentInit.AddListener(
@@ -23,7 +50,22 @@ UiWatch::UiWatch() {
     if (!p) return;
     std::string buttons;
     for (const game::ButtonAction& b : p->ButtonsActions) buttons += (buttons.empty() ? "" : ", ") + b.Name();
-    Log::Info("sandbox: a popup ({}) is asked for: \"{}\" [{}]", game::ToString(p->PopupType), p->Title, buttons);
+    const std::string body = PlainText(p->Body);
+    game::GameManager* hub = game::GameManager::Instance.Get();
+    game::PopupManager* popups = hub ? hub->popupManager.Get() : nullptr;
+    const bool waits = popups && popups->_isWaiting && popups->lastOpened;
+    Log::Info("sandbox: a popup ({}) is asked for: \"{}\"{} [{}]{}", game::ToString(p->PopupType), p->Title,
+              body.empty() ? "" : ": " + body, buttons,
+              waits ? " and waits behind \"" + popups->lastOpened->Title + "\"" : "");
+  });
+  popupOpenToken_ = game::PopupManager::PopupOpen.AddListener([](bool open) {
+    game::GameManager* hub = game::GameManager::Instance.Get();
+    game::PopupManager* popups = hub ? hub->popupManager.Get() : nullptr;
+    const std::string title = popups && popups->lastOpened ? popups->lastOpened->Title : std::string("?");
+    if (open)
+      Log::Info("sandbox: the popup \"{}\" shows at {:.2f} s", title, engine::Time::time());
+    else
+      Log::Info("sandbox: the popup \"{}\" closes at {:.2f} s", title, engine::Time::time());
   });
 }
 
@@ -31,6 +73,7 @@ UiWatch::~UiWatch() {
   game::UIView::onSimpleViewOpened.RemoveListener(viewToken_);
   game::LoaderEquipment::onEquipmentInit.RemoveListener(itemToken_);
   game::PopupManager::Requested.RemoveListener(popupToken_);
+  game::PopupManager::PopupOpen.RemoveListener(popupOpenToken_);
 }
 
 void UiWatch::OnViewOpened(bool opened) {
@@ -38,10 +81,14 @@ void UiWatch::OnViewOpened(bool opened) {
   game::UIView* views = hub ? hub->UiView.Get() : nullptr;
   if (opened) {
     lastOpened_ = views ? std::string(game::ToString(views->currentView)) : "a view";
-    Log::Info("sandbox: view {} opened", lastOpened_);
+    Log::Info("sandbox: view {} opened at {:.2f} s", lastOpened_, engine::Time::time());
     return;
   }
-  Log::Info("sandbox: view {} closed", lastOpened_.empty() ? "none" : lastOpened_);
+  // A hide of a view already put away tells nothing new.
+  if (lastOpened_.empty()) return;
+  Log::Info("sandbox: view {} closed at {:.2f} s", lastOpened_, engine::Time::time());
+  // The wheel's close is where an interstitial may follow.
+  if (lastOpened_ == "LuckySpin") LogInterstitialPacing("the wheel closes");
   lastOpened_.clear();
 }
 

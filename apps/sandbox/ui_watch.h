@@ -11,7 +11,7 @@ class EquipmentPassport;
 namespace sandbox {
 
 /// Tells what the player sees of the views, popups and new items: each view opened or closed, each popup
-/// asked for with its title and buttons, and where each
+/// asked for with its title and buttons, each popup shown (with how many wait behind it) and closed, and where each
 /// item put into the level came to rest at the end of the frame it was made in, with its height above the
 /// ground below it.
 class UiWatch {
@@ -30,6 +30,7 @@ class UiWatch {
   int viewToken_ = 0;
   int itemToken_ = 0;
   int popupToken_ = 0;
+  int popupOpenToken_ = 0;
   /// The view last opened, named in the next close.
   std::string lastOpened_;
   std::vector<std::shared_ptr<game::EquipmentPassport>> made_;

@@ -14,6 +14,7 @@
 #include "game/kit/manager_simulation_physics.h"
 #include "game/npc/npc_controller.h"
 #include "game/npc/npc_third_person_controller.h"
+#include "game/npc/npc_toilet.h"
 #include "game/npc/ui_canvas_controller_inp.h"
 #include "game/play/player_controller.h"
 #include "game/play/player_health.h"
@@ -50,9 +51,9 @@ void ResetGameState() {
   SoundManager::ResetStatics();
   FAnalytics::ResetStatics();
   PopupManager::ResetStatics();
-  PopUpBase::ResetStatics();
   ManagerSimulationPhysics::ResetStatics();
   NPCController::ResetStatics();
+  NPCToilet::ResetStatics();
   UICanvasControllerInp::ResetStatics();
   NPCThirdPersonController::ResetStatics();
   PlayerController::ResetStatics();

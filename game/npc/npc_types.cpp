@@ -14,6 +14,7 @@
 #include "game/npc/npc_enemy.h"
 #include "game/npc/npc_ragdoll_dismember.h"
 #include "game/npc/npc_third_person_controller.h"
+#include "game/npc/npc_toilet.h"
 #include "game/npc/player_animator.h"
 #include "game/npc/ragdoll_push_and_get_up.h"
 #include "game/npc/ui_canvas_controller_inp.h"
@@ -37,6 +38,7 @@ void RegisterNpcTypes() {
   TypeRegistry::Register<NPCHumanoid>("NPCHumanoid");
   TypeRegistry::Register<Shoot>("Shoot");
   TypeRegistry::Register<NPCThirdPersonController>("NPCThirdPersonController");
+  TypeRegistry::Register<NPCToilet>("NPCToilet");
   TypeRegistry::Register<PlayerAnimator>("PlayerAnimator");
   TypeRegistry::Register<RagdollPushAndGetUp>("RagdollPushAndGetUp");
   TypeRegistry::Register<UICanvasControllerInp>("UICanvasControllerInp");

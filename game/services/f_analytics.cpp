@@ -50,26 +50,30 @@ std::string FAnalytics::MarkerKey(const std::string& name, const std::string& pa
 
 void FAnalytics::LogEvent(const std::string& val_name, const std::string& param_name, int64_t val,
                           bool isOnlyFirstTime) {
-  Submit({QueuedEvent::Kind::Integer, val_name, param_name, {}, val, 0, isOnlyFirstTime});
+  Submit({QueuedEvent::Kind::Integer, val_name, param_name, {}, val, 0, isOnlyFirstTime, {}});
 }
 
 void FAnalytics::LogEvent(const std::string& val_name, const std::string& param_name, const std::string& val,
                           bool isOnlyFirstTime) {
-  Submit({QueuedEvent::Kind::Text, val_name, param_name, val, 0, 0, isOnlyFirstTime});
+  Submit({QueuedEvent::Kind::Text, val_name, param_name, val, 0, 0, isOnlyFirstTime, {}});
+}
+
+void FAnalytics::LogEvent(const std::string& val_name, std::vector<engine::AnalyticsParameter> parameters) {
+  Submit({QueuedEvent::Kind::Parameters, val_name, {}, {}, 0, 0, false, std::move(parameters)});
 }
 
 void FAnalytics::SpendVirtualCurrency(const std::string& virtualCurrencyName, int64_t val) {
-  Submit({QueuedEvent::Kind::Spend, {}, {}, virtualCurrencyName, val, 0, false});
+  Submit({QueuedEvent::Kind::Spend, {}, {}, virtualCurrencyName, val, 0, false, {}});
 }
 
 void FAnalytics::EarnVirtualCurrency(const std::string& virtualCurrencyName, int64_t val) {
-  Submit({QueuedEvent::Kind::Earn, {}, {}, virtualCurrencyName, val, 0, false});
+  Submit({QueuedEvent::Kind::Earn, {}, {}, virtualCurrencyName, val, 0, false, {}});
 }
 
-void FAnalytics::LevelUp(int64_t val) { Submit({QueuedEvent::Kind::LevelUp, {}, {}, {}, val, 0, false}); }
+void FAnalytics::LevelUp(int64_t val) { Submit({QueuedEvent::Kind::LevelUp, {}, {}, {}, val, 0, false, {}}); }
 
 void FAnalytics::PostScore(const std::string& fishType, int64_t level, int64_t score) {
-  Submit({QueuedEvent::Kind::PostScore, {}, {}, fishType, score, level, false});
+  Submit({QueuedEvent::Kind::PostScore, {}, {}, fishType, score, level, false, {}});
 }
 
 void FAnalytics::Submit(QueuedEvent event) {
@@ -106,6 +110,12 @@ void FAnalytics::Send(const QueuedEvent& e) {
     case K::Earn: engine::Log::Info("analytics: earn_virtual_currency {} {}", e.text, e.value); break;
     case K::LevelUp: engine::Log::Info("analytics: level_up {}", e.value); break;
     case K::PostScore: engine::Log::Info("analytics: post_score {} {} {}", e.text, e.level, e.value); break;
+    case K::Parameters: {
+      std::string list;
+      for (const auto& param : e.parameters) list += fmt::format(" {}={}", param.name, param.ValueText());
+      engine::Log::Info("analytics: {}{}", e.name, list);
+      break;
+    }
   }
   switch (e.kind) {
     case K::Integer: p->AnalyticsEvent(e.name, e.parameter, e.value); break;
@@ -114,6 +124,7 @@ void FAnalytics::Send(const QueuedEvent& e) {
     case K::Earn: p->EarnVirtualCurrency(e.text, e.value); break;
     case K::LevelUp: p->LevelUp(e.value); break;
     case K::PostScore: p->PostScore(e.text, e.level, e.value); break;
+    case K::Parameters: p->AnalyticsEvent(e.name, e.parameters); break;
   }
 }
 

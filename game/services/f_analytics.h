@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "engine/core/core.h"
 #include "game/services/i_analytics.h"
@@ -19,7 +20,7 @@ class FAnalytics : public engine::Behaviour {
 
   /// One event waiting for the provider.
   struct QueuedEvent {
-    enum class Kind { Integer, Text, Spend, Earn, LevelUp, PostScore };
+    enum class Kind { Integer, Text, Spend, Earn, LevelUp, PostScore, Parameters };
     Kind kind = Kind::Integer;
     std::string name;
     std::string parameter;
@@ -27,6 +28,8 @@ class FAnalytics : public engine::Behaviour {
     int64_t value = 0;
     int64_t level = 0;
     bool isOnlyFirstTime = false;
+    /// The named parameters of a Parameters event.
+    std::vector<engine::AnalyticsParameter> parameters;
   };
 
   /// The provider component found on this object at creation.
@@ -62,6 +65,8 @@ class FAnalytics : public engine::Behaviour {
   void LogEventOnce(const std::string& name, const std::string& parameter, int64_t value) {
     LogEvent(name, parameter, value, true);
   }
+  /// An event with several named parameters (the advert impression).
+  void LogEvent(const std::string& val_name, std::vector<engine::AnalyticsParameter> parameters);
   void SpendVirtualCurrency(const std::string& virtualCurrencyName, int64_t val);
   void EarnVirtualCurrency(const std::string& virtualCurrencyName, int64_t val);
   void LevelUp(int64_t val);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/event.h"
+#include "engine/kits/analytics/analytics_provider.h"
 
 namespace game {
 
@@ -19,6 +21,8 @@ class IAnalytics {
   virtual void SetCurrentScreen(const std::string& sceneName) = 0;
   virtual void AnalyticsEvent(const std::string& val_name, const std::string& paramName, int64_t val) = 0;
   virtual void AnalyticsEvent(const std::string& val_name, const std::string& paramName, const std::string& val) = 0;
+  /// An event with several named parameters, in order.
+  virtual void AnalyticsEvent(const std::string& val_name, const std::vector<engine::AnalyticsParameter>& parameters) = 0;
   virtual void SpendVirtualCurrency(const std::string& virtualCurrencyName, int64_t val) = 0;
   virtual void EarnVirtualCurrency(const std::string& virtualCurrencyName, int64_t val) = 0;
   virtual void LevelUp(int64_t val) = 0;

@@ -38,6 +38,11 @@ void KestraneProvider::AnalyticsEvent(const std::string& val_name, const std::st
   Service().LogEvent(val_name, paramName, std::string_view(val));
 }
 
+void KestraneProvider::AnalyticsEvent(const std::string& val_name,
+                                      const std::vector<engine::AnalyticsParameter>& parameters) {
+  Service().LogEvent(val_name, parameters);
+}
+
 void KestraneProvider::SpendVirtualCurrency(const std::string& virtualCurrencyName, int64_t val) {
   Service().LogEvent(n::kEventSpendVirtualCurrency,
                      {{n::kParameterValue, val}, {n::kParameterVirtualCurrencyName, virtualCurrencyName}});

@@ -23,6 +23,7 @@ class KestraneProvider : public engine::Behaviour, public IAnalytics {
   void SetCurrentScreen(const std::string& sceneName) override;
   void AnalyticsEvent(const std::string& val_name, const std::string& paramName, int64_t val) override;
   void AnalyticsEvent(const std::string& val_name, const std::string& paramName, const std::string& val) override;
+  void AnalyticsEvent(const std::string& val_name, const std::vector<engine::AnalyticsParameter>& parameters) override;
   void SpendVirtualCurrency(const std::string& virtualCurrencyName, int64_t val) override;
   void EarnVirtualCurrency(const std::string& virtualCurrencyName, int64_t val) override;
   void LevelUp(int64_t val) override;

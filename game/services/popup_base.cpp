@@ -7,10 +7,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
 using namespace engine;
+
+void PopUpBase::PlaySound(SoundsTitles title) { SoundManager::PlaySound(title); }
 
 void PopUpBase::AddClosedHandler(PopupManager* manager, void (PopupManager::*handler)(PopUpBase*)) {
   OnPopupClosed.Add(manager, handler);

@@ -29,13 +29,8 @@ class PopUpBase : public engine::Behaviour {
   /// Raised when the view tells the queue it may move on.
   engine::Event<PopUpBase*> OnPopupClosed;
 
-  /// Plays the views' sound cues by title; empty keeps them silent (the sound service sets it).
-  static inline std::function<void(SoundsTitles)> soundPlayer;
-  static void PlaySound(SoundsTitles title) {
-    if (soundPlayer) soundPlayer(title);
-  }
-  /// Back to the start-up statics (game::ResetGameState calls it).
-  static void ResetStatics() { soundPlayer = nullptr; }
+  /// Plays a view's sound cue by title through the sound service.
+  static void PlaySound(SoundsTitles title);
 
   virtual PopupType GetPopupType() = 0;
   /// One-time preparation, called by the manager at registration.

@@ -262,6 +262,7 @@ std::shared_ptr<SMSound> SoundManager::MakeEntry(const std::string& name, bool p
 }
 
 std::shared_ptr<SMSound> SoundManager::PlayByName(const std::string& soundName, bool pausable) {
+  if (!soundName.empty()) onPlayRequested.Invoke(soundName);
   for (const auto& sound : _sounds) {
     if (sound->Name != soundName) continue;
     AudioSource* s = sound->Source.Get();
@@ -293,6 +294,7 @@ std::shared_ptr<SMSound> SoundManager::PlayClip(std::shared_ptr<AudioClip> clip,
     Log::Error("Sound null or empty");
     return std::make_shared<SMSound>();
   }
+  onPlayRequested.Invoke(clip->name());
   for (const auto& sound : _sounds) {
     AudioSource* s = sound->Source.Get();
     if (!s || s->clip() != clip) continue;

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/core.h"
+#include "engine/core/event.h"
 #include "engine/math/math.h"
 #include "engine/reflect/asset_ref.h"
 #include "engine/routine/routine.h"
@@ -147,7 +148,11 @@ class SoundManager : public engine::Behaviour {
   static void ResetStatics() {
     Instance.Reset();
     applicationIsQuitting = false;
+    onPlayRequested.Clear();
   }
+  /// Raised with the name each time a sound is asked for by name or clip, whether it starts anew or is
+  /// still sounding (a readable trace for headless runs and tests).
+  static inline engine::Event<std::string> onPlayRequested;
 
   /// New entries a clip play may make while fewer entries than this are listed.
   static constexpr size_t kMaxClipSounds = 17;

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/kits/ads/ads_settings.h"
-#include "engine/kits/analytics/analytics_provider.h"
+#include "game/services/f_analytics.h"
 
 namespace game {
 
@@ -75,7 +75,9 @@ void ZorvaneAds::OnApplicationPause(bool paused) { Service().OnApplicationPause(
 void ZorvaneAds::OnImpression(const engine::ImpressionData& d) {
   const bool empty = d.adNetwork.empty() && d.instanceName.empty() && d.adUnit.empty() && d.placement.empty();
   if (empty || !std::isfinite(d.revenue)) return;
-  engine::AnalyticsService::Current().provider().LogEvent(
+  FAnalytics* analytics = FAnalytics::Instance.Get();
+  if (!analytics) return;
+  analytics->LogEvent(
       "ad_impression", {{"ad_platform", kPlatformName},
                         {"ad_source", d.adNetwork},
                         {"ad_unit_name", d.instanceName},

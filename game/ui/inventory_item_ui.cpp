@@ -23,7 +23,7 @@
 #include "game/services/f_analytics.h"
 #include "game/ui/inventory_view.h"
 #include "game/ui/shop_view.h"
-#include "game/ui/ui_sounds.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -135,7 +135,7 @@ GameObject* InventoryItemUI::Spawn(const PassportPtr& pass, Behaviour* host) {
       init->PlayRandomSound(SoundsTitles::appear);
       if (!GameManager::isUnderControl) init->ShowUIControls(true);
     } else {
-      UiSounds::PlaySound(SoundsTitles::appear);
+      SoundManager::PlaySound(SoundsTitles::appear);
     }
   }
   if (FAnalytics* a = FAnalytics::Instance.Get()) a->LogEventOnce("SPAWN_ITEM", "title", Upper(name));

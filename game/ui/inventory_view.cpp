@@ -15,7 +15,7 @@
 #include "game/equipment/equipment_system.h"
 #include "game/ui/inventory_category_btn.h"
 #include "game/ui/inventory_item_ui.h"
-#include "game/ui/ui_sounds.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -88,7 +88,7 @@ void InventoryView::Show() {
 Routine InventoryView::ShowRoutine() {
   MoveTo(hiddenPos(), false);
   MoveTo(startPos, true);
-  UiSounds::PlaySound(SoundsTitles::clickSilent);
+  SoundManager::PlaySound(SoundsTitles::clickSilent);
   UnloadItems();
   LoadCategoriesBtn();
   LoadCats(CategoriesOf(currentCat));

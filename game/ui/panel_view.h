@@ -8,6 +8,8 @@
 #include "game/ui/ui_view.h"
 // The victory panel used to live here; callers that include this header still find it.
 #include "game/ui/victory_view.h"
+// So is the lucky spin.
+#include "game/ui/lucky_spin_view.h"
 
 namespace engine {
 template <class T>
@@ -34,21 +36,6 @@ class PanelView : public engine::Behaviour, public iSimpleView {
  protected:
   /// The class name in not-built calls.
   virtual const char* ViewName() const = 0;
-};
-
-/// The lucky spin. Not built yet.
-class LuckySpinView : public PanelView {
- public:
-  EquipViewTypes GetType() override { return EquipViewTypes::LuckySpin; }
-  /// Whether a spin may be offered now.
-  bool CanShow() {
-    NotBuilt("LuckySpinView::CanShow");
-    return false;
-  }
-  static void Reflect(engine::TypeBuilder<LuckySpinView>& t);
-
- protected:
-  const char* ViewName() const override { return "LuckySpinView"; }
 };
 
 /// The bottom quick-bar. Not built yet.

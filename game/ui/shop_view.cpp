@@ -21,8 +21,8 @@
 #include "game/services/ads_manager.h"
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
+#include "game/services/sound_manager.h"
 #include "game/ui/shop_left_button_ui.h"
-#include "game/ui/ui_sounds.h"
 
 namespace game {
 
@@ -214,7 +214,7 @@ bool ShopView::HasRoomFor(const PassportPtr& pass) {
   Log::Warning("ShopView: no free slot or stack for {}; nothing bought", ToString(pass->equipmentType));
   Popup(PopupType::Simple, LocalizationManager::Localize("No room"), pass->icon.Get(),
         LocalizationManager::Localize("Your pocket and backpack are full"), true);
-  UiSounds::PlaySound(SoundsTitles::wrong);
+  SoundManager::PlaySound(SoundsTitles::wrong);
   return false;
 }
 
@@ -230,12 +230,12 @@ bool ShopView::BuyItem(const PassportPtr& pass, Granted granted, ShopPrice offer
   if (offer == ShopPrice::Gold || pass->priceGems <= 0) {
     Popup(PopupType::Simple, LocalizationManager::Localize("Insufficient funds"), pass->icon.Get(),
           LocalizationManager::Localize("You do not have enough gold coins"), true);
-    UiSounds::PlaySound(SoundsTitles::wrong);
+    SoundManager::PlaySound(SoundsTitles::wrong);
     return false;
   }
   AdsManager* ads = AdsManager::instance.Get();
   if (!ads || !ads->isRewardedReady()) {
-    UiSounds::PlaySound(SoundsTitles::wrong);
+    SoundManager::PlaySound(SoundsTitles::wrong);
     return false;
   }
   // The reward holds the record and this view's handle, never a card that a redraw may destroy.
@@ -290,7 +290,7 @@ bool ShopView::BuyConfirm(const PassportPtr& pass, ShopPrice paid) {
   if (FAnalytics* a = FAnalytics::Instance.Get())
     a->SpendVirtualCurrency("coins", static_cast<int64_t>(byGold ? pass->priceGold : 0));
   Popup(PopupType::Congratulation, pass->GetName(), pass->icon.Get(), std::to_string(pass->eqSer.amount), false);
-  UiSounds::PlaySound(SoundsTitles::congrat);
+  SoundManager::PlaySound(SoundsTitles::congrat);
   return true;
 }
 

@@ -7,11 +7,13 @@
 #include "game/ui/inventory_category_btn.h"
 #include "game/ui/inventory_item_ui.h"
 #include "game/ui/inventory_view.h"
+#include "game/ui/lucky_spin_view.h"
 #include "game/ui/npc_list_view.h"
 #include "game/ui/panel_view.h"
 #include "game/ui/shop_item_ui.h"
 #include "game/ui/shop_left_button_ui.h"
 #include "game/ui/shop_view.h"
+#include "game/ui/spin_item_ui.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
 #include "game/ui/victory_view.h"
@@ -37,6 +39,7 @@ void RegisterUiTypes() {
   TypeRegistry::Register<ShopLeftButtonUI>("ShopLeftButtonUI");
   TypeRegistry::Register<VictoryView>("VictoryView");
   TypeRegistry::Register<LuckySpinView>("LuckySpinView");
+  TypeRegistry::Register<SpinItemUI>("SpinItemUI");
   TypeRegistry::Register<BottomInventory>("BottomInventory");
   TypeRegistry::Register<StageView>("StageView");
   TypeRegistry::Register<OfferUI>("OfferUI");

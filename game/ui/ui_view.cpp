@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/services/f_analytics.h"
-#include "game/ui/ui_sounds.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -28,11 +28,6 @@ std::string_view ToString(EquipViewTypes type) {
 
 void UIView::ResetStatics() {
   onSimpleViewOpened.Clear();
-  UiSounds::ResetStatics();
-}
-
-void UIView::Awake() {
-  if (AudioSource* s = GetComponent<AudioSource>()) UiSounds::source = s;
 }
 
 void UIView::onStart() {
@@ -53,7 +48,7 @@ void UIView::onStart() {
 }
 
 void UIView::ShowView(EquipViewTypes type) {
-  UiSounds::PlayClip(kClickClip);
+  SoundManager::PlaySound(std::string(kClickClip));
   iSimpleView* view = Find(type);
   if (!view) {
     Log::Error("UIView: no {} view to show", ToString(type));
@@ -66,7 +61,7 @@ void UIView::ShowView(EquipViewTypes type) {
 }
 
 void UIView::HideView(EquipViewTypes type) {
-  UiSounds::PlayClip(kClickClip);
+  SoundManager::PlaySound(std::string(kClickClip));
   iSimpleView* view = Find(type);
   if (!view) {
     Log::Error("UIView: no {} view to hide", ToString(type));

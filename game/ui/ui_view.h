@@ -46,8 +46,6 @@ class UIView : public engine::Behaviour {
   /// Name of the click clip both ShowView and HideView play.
   static constexpr const char* kClickClip = "DM-CGS-19";
 
-  /// Takes this object's audio source for the views' sounds.
-  void Awake() override;
   /// Rebuilds the registry from the direct children (active or not), in child order.
   void onStart();
   void ShowView(EquipViewTypes type);

@@ -18,7 +18,7 @@
 #include "game/services/f_analytics.h"
 #include "game/ui/gold_manager.h"
 #include "game/ui/ui_controller.h"
-#include "game/ui/ui_sounds.h"
+#include "game/services/sound_manager.h"
 
 namespace game {
 
@@ -79,7 +79,7 @@ void VictoryView::Show() {
   // A show over a show starts the slides and the wait again instead of running two of each.
   if (showRoutine_.IsRunning()) StopCoroutine(showRoutine_);
   showRoutine_ = StartCoroutine(ShowRoutine());
-  UiSounds::PlaySound(type == EquipViewTypes::Victory ? SoundsTitles::showVictory : SoundsTitles::death);
+  SoundManager::PlaySound(type == EquipViewTypes::Victory ? SoundsTitles::showVictory : SoundsTitles::death);
 }
 
 Routine VictoryView::ShowRoutine() {
@@ -91,7 +91,7 @@ Routine VictoryView::ShowRoutine() {
                 .SetRelative()
                 .SetEase(Ease::Linear)
                 .SetLoops(-1, LoopType::Restart);
-  UiSounds::PlaySound(SoundsTitles::clickSilent);
+  SoundManager::PlaySound(SoundsTitles::clickSilent);
   co_await WaitForSeconds(kAmountDelay);
   if (GoldManager::lastGoldValue < kMinGold) GoldManager::AddPending(kMinGold);
   UpdateMoney();
@@ -121,7 +121,7 @@ void VictoryView::Pay(int amount) {
 }
 
 void VictoryView::BtnClaim() {
-  UiSounds::PlaySound(SoundsTitles::clickSilent);
+  SoundManager::PlaySound(SoundsTitles::clickSilent);
   Pay(GoldManager::lastGoldValue);
   if (UIView* v = uiView.Get())
     v->HideView(type);
@@ -133,7 +133,7 @@ void VictoryView::BtnClaim() {
 
 void VictoryView::btnClaimX2() {
   if (UIView* v = uiView.Get()) v->HideView(EquipViewTypes::Victory);
-  UiSounds::PlaySound(SoundsTitles::clickSilent);
+  SoundManager::PlaySound(SoundsTitles::clickSilent);
   AdsManager* ads = AdsManager::instance.Get();
   if (!ads) {
     Log::Error("VictoryView: no advert service; the double claim pays nothing");

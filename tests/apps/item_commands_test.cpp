@@ -28,12 +28,13 @@ TEST(ItemCommands, GoodEntriesAreKeptInOrder) {
     {"frame": 40, "fight": "on"},
     {"at": [-15, -11.5, 270], "frame": 42, "spawn": "BikerQuibbet"},
     {"frame": 43, "spawn": "ZombieOstrelle", "at": [2.25, -0.5]},
-    {"frame": 700, "fight": "off"}
+    {"frame": 700, "fight": "off"},
+    {"frame": 710, "adverts": "closeEarly"}
   ])");
   LogCapture cap;
   auto read = sandbox::ReadItemCommands(&commands, "s.json");
   EXPECT_TRUE(cap.Entries().empty());
-  ASSERT_EQ(read.size(), 7u);
+  ASSERT_EQ(read.size(), 8u);
   EXPECT_EQ(read[0].frame, 100);
   EXPECT_EQ(read[0].action, "show");
   EXPECT_EQ(read[0].type, "pocket");
@@ -45,6 +46,8 @@ TEST(ItemCommands, GoodEntriesAreKeptInOrder) {
   EXPECT_EQ(read[3].action, "fight");
   EXPECT_EQ(read[3].type, "on");
   EXPECT_EQ(read[6].type, "off");
+  EXPECT_EQ(read[7].action, "adverts");
+  EXPECT_EQ(read[7].type, "closeEarly");
   // The place is read whichever key comes first; the yaw is optional.
   ASSERT_TRUE(read[4].at);
   EXPECT_EQ(read[4].type, "BikerQuibbet");
@@ -97,7 +100,8 @@ TEST(ItemCommands, BadEntryIsReportedWithItsIndexAndSkipped) {
       {R"({"frame": -1, "spawn": "Sword_Small_03"})", "'frame' is out of range: -1"},
       {R"({"frame": 18446744073709551615, "spawn": "Sword_Small_03"})", "'frame' is out of range"},
       {R"({"spawn": "Sword_Small_03"})", "missing 'frame'"},
-      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton' or 'level'"},
+      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton', 'level' or 'adverts'"},
+      {R"({"frame": 5, "adverts": "always"})", "'adverts' must be 'fill', 'noFill', 'failShow' or 'closeEarly'"},
       {R"({"frame": 5, "spawn": 3})", "'spawn' must be a string"},
       {R"({"frame": 5, "spawn": "Axe_Large_01", "show": "pocket"})", "has both 'spawn' and 'show'"},
       {R"({"frame": 5, "explode": )" + deep + "}", "unknown field 'explode'"},

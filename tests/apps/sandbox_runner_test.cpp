@@ -171,7 +171,9 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
   ASSERT_EQ(second.code, 0) << second.output;
   auto after = pocketLines(second.output);
   ASSERT_FALSE(after.empty()) << second.output;
-  EXPECT_EQ(after[0], before[1]) << "the second run starts with the pocket the first one left";
+  // The wheel's prize of the first run (a stack of advert skips) went into the pocket too.
+  EXPECT_EQ(after[0].rfind(before[1], 0), 0u) << "the second run starts with the pocket the first one left: " << after[0];
+  EXPECT_NE(after[0].find("SkipRewarded"), std::string::npos) << after[0];
 }
 
 TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath) {
@@ -379,7 +381,62 @@ TEST(SandboxRunner, TheDefaultSessionLeavesARecordOfItsAnalyticsEvents) {
   EXPECT_EQ(names.count("SPAWN_ITEM"), 3u) << "once per type: the NPC, the sword and the grenade of the cards";
   EXPECT_EQ(names.count("Inventory_opened"), 1u) << "once per device";
   // The back key at the end asks whether to leave.
-  EXPECT_TRUE(session.Shows("sandbox: a popup (Simple) is asked for: \"Leave the game?\" [Cancel, Quit]"));
+  EXPECT_TRUE(session.Shows(
+      "sandbox: a popup (Simple) is asked for: \"Leave the game?\": Do you really want to quit the game? [Cancel, Quit]"));
+  // Adverts and the wheel leave their events too.
+  for (const char* event : {"ad_impression", "USER_ADS_REWARDED_SHOW", "USER_ADS_INTERSTITIAL_SHOW", "SHOW_SPIN"})
+    EXPECT_GE(names.count(event), 1u) << event;
+}
+
+TEST(SandboxRunner, TheDefaultSessionPlaysAdvertsTheWheelAndAQueueOfPopups) {
+  const DefaultSession& session = DefaultSession::Get();
+  ASSERT_EQ(session.run.code, 0);
+  auto times = [&](const std::string& what) {
+    std::vector<float> out;
+    for (const auto& m : session.Matches(std::regex("sandbox: " + what + " at ([0-9.]+) s"))) out.push_back(std::stof(m[1]));
+    return out;
+  };
+  // Three rewarded adverts: one closed early pays nothing, the double claim's and the spin's pay.
+  const auto opened = times("a rewarded advert opens"), paid = times("the rewarded advert pays its reward");
+  ASSERT_EQ(opened.size(), 3u) << session.run.output;
+  ASSERT_EQ(paid.size(), 2u);
+  EXPECT_GT(paid[0], opened[1]) << "the first advert, closed early, paid nothing";
+  EXPECT_TRUE(session.Shows("sandbox: the advert service is set to closeEarly"));
+  // The double claim pays twice the pending gold into the record.
+  const auto gold = session.Matches(std::regex(R"(the player's gold goes from (\d+) to (\d+))"));
+  const auto earned = session.Matches(std::regex(R"(earn_virtual_currency GOLD (\d+))"));
+  ASSERT_FALSE(gold.empty());
+  ASSERT_FALSE(earned.empty());
+  const int doubled = std::stoi(gold[0][2]) - std::stoi(gold[0][1]);
+  EXPECT_EQ(doubled, std::stoi(earned[0][1]));
+  EXPECT_GT(doubled, 0);
+  EXPECT_EQ(doubled % 2, 0) << "twice the pending amount";
+
+  // The wheel: shown after the double claim and after each plain claim; its prize popup pays on Claim,
+  // and the quit popup asked for meanwhile waits behind it.
+  EXPECT_EQ(times("view LuckySpin opened").size(), 3u);
+  EXPECT_EQ(session.Matches(std::regex(R"(is asked for: "Congratulations!": You won the ".+" .*\[Claim\])")).size(), 1u);
+  EXPECT_TRUE(session.Shows("[Cancel, Quit] and waits behind \"Congratulations!\""));
+  const auto prizeClosed = times("the popup \"Congratulations!\" closes");
+  const auto quitShown = times("the popup \"Leave the game\\?\" shows");
+  ASSERT_EQ(prizeClosed.size(), 1u);
+  ASSERT_FALSE(quitShown.empty());
+  EXPECT_FLOAT_EQ(quitShown[0], prizeClosed[0]) << "the queue moves on as the prize popup closes";
+  EXPECT_NE(StoredRecord(session.data).find("\"spinCnt\":3"), std::string::npos) << StoredRecord(session.data);
+
+  // Interstitials: none in the first three minutes, one when the wheel closes after them, then held back.
+  const auto interstitials = times("an interstitial advert opens");
+  ASSERT_EQ(interstitials.size(), 1u);
+  EXPECT_GE(interstitials[0], 180.0f);
+  const auto held = session.Matches(std::regex(R"(the wheel closes at ([0-9.]+) s: pacing holds an interstitial back \((\d+) s to go\))"));
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_LT(std::stof(held[0][1]), 180.0f) << "the quiet start";
+  EXPECT_GT(std::stof(held[1][1]), interstitials[0]);
+  EXPECT_NEAR(std::stof(held[1][1]) + std::stof(held[1][2]), interstitials[0] + 180.0f, 1.5f) << "the 180 s gap";
+
+  // Sounds asked for by title.
+  for (const char* title : {"clickSilent", "appear", "showVictory"})
+    EXPECT_TRUE(session.Shows(std::string("sandbox: sound ") + title + " (")) << title;
 }
 
 TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecord) {
@@ -401,7 +458,7 @@ TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecor
   EXPECT_NE(r.output.find("sandbox: the loading screen goes after ", chosen), std::string::npos);
   EXPECT_NE(r.output.find("sandbox: the crystal-defence stage begins at ", chosen), std::string::npos);
   EXPECT_NE(r.output.find("the player steering YellowGirl "), std::string::npos);
-  EXPECT_NE(r.output.find("sandbox: a popup (Simple) is asked for: \"Protect the crystal!\" [Close]"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(a popup \(Simple\) is asked for: "Protect the crystal!": .* \[Close\])")));
   // Eight waves in order, the table's kinds among them, fifteen seconds or more apart.
   const auto waves = all(std::regex(R"(sandbox: wave (\d) of 8 at ([0-9.]+) s: (.*))"));
   ASSERT_EQ(waves.size(), 8u) << r.output;

@@ -28,13 +28,27 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-/// Every clip the tool writes and how long it should run, in seconds.
+/// Every clip the tool writes, by its path under the content folder, and how long it should run, in seconds.
 const struct ClipCase {
   const char* name;
   float minLength, maxLength;
 } kClips[] = {
-    {"Click", 0.02f, 0.05f},  {"Hit1", 0.1f, 0.2f},       {"Hit2", 0.1f, 0.2f}, {"Death1", 0.6f, 1.0f},
-    {"Death2", 0.4f, 1.0f},   {"Explosion", 1.0f, 1.5f},  {"Beep", 0.1f, 0.4f}, {"Music1", 3.0f, 10.0f},
+    {"Sounds/Click", 0.02f, 0.05f},
+    {"Sounds/Hit1", 0.1f, 0.2f},
+    {"Sounds/Hit2", 0.1f, 0.2f},
+    {"Sounds/Death1", 0.6f, 1.0f},
+    {"Sounds/Death2", 0.4f, 1.0f},
+    {"Sounds/Explosion", 1.0f, 1.5f},
+    {"Sounds/Beep", 0.1f, 0.4f},
+    {"SoundManager/Music/Music1", 3.0f, 10.0f},
+    {"SoundManager/Sounds/DM-CGS-19", 0.05f, 0.2f},
+    {"SoundManager/Sounds/whoosh_swish_small_04", 0.01f, 0.1f},
+    {"SoundManager/Sounds/foley_soldier_gear_equipment_rattle_movement_light_10", 0.2f, 0.5f},
+    {"SoundManager/Sounds/whoosh_slow_deep_10", 0.2f, 0.5f},
+    {"SoundManager/Sounds/cinematic_deep_bass_pass_whoosh_02", 0.4f, 1.0f},
+    {"SoundManager/Sounds/collect_item_sparkle_pop_07", 0.6f, 1.5f},
+    {"SoundManager/Sounds/coin_bag_ring_gemstone_item_08", 0.3f, 0.8f},
+    {"SoundManager/Sounds/chime_bell_positive_ring_03", 0.5f, 1.2f},
 };
 
 /// Every sprite the tool writes and the colour channel its middle shows most.
@@ -84,7 +98,7 @@ TEST(AssetGenTest, OutputIsDeterministicAndMatchesTheCommittedFiles) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
   std::vector<std::string> files = {"Sprites/Atlas.png"};
-  for (const auto& c : kClips) files.push_back(std::string("Sounds/") + c.name + ".wav");
+  for (const auto& c : kClips) files.push_back(std::string(c.name) + ".wav");
   for (const auto& s : kSprites) files.push_back(std::string(s.path) + ".sprite.json");
   size_t total = 0;
   for (const std::string& file : files) {
@@ -101,9 +115,9 @@ TEST(AssetGenTest, OutputIsDeterministicAndMatchesTheCommittedFiles) {
 TEST_F(ShippedAssetsTest, ClipsAreShortMonoSoundsThatStartAndEndQuietly) {
   for (const auto& c : kClips) {
     SCOPED_TRACE(c.name);
-    auto clip = Resources::Load<AudioClip>(std::string("Sounds/") + c.name);
+    auto clip = Resources::Load<AudioClip>(c.name);
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->name(), c.name);
+    EXPECT_EQ(clip->name(), fs::path(c.name).filename().string());
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_EQ(clip->frequency(), 22050);
     EXPECT_GE(clip->length(), c.minLength);

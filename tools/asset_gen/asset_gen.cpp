@@ -1,6 +1,8 @@
 // asset_gen <content folder>: writes the placeholder sounds and sprites of the game into a content folder:
 //   Sounds/<Name>.wav                          16-bit PCM mono clips at 22050 Hz (clicks, hits, deaths,
-//                                              an explosion, a beep, a music loop, and the views' click, soft click, appear, wrong, congrat, victory and defeat cues)
+//                                              an explosion, a beep)
+//   SoundManager/{Sounds,Music}/<Name>.wav     the sound service's clips: the views' click, soft click,
+//                                              appear, wrong, congrat, victory, coins and bell cues, a music loop
 //   Sprites/Atlas.png                          a 256x256 atlas: rounded tiles, card backgrounds, icons
 //   Sprites/{Tiles,Cards,Icons}/<Name>.sprite.json   one descriptor per sprite, cut from the atlas
 //   Sprites/UI.png, Sprites/UI/<Name>.sprite.json      inventory tab icons and twelve card backgrounds
@@ -338,23 +340,54 @@ struct SoundDef {
   std::function<Samples()> make;
 };
 
+/// Coins poured into a bag: bright rings at irregular moments, each dying fast.
+Samples Coins() {
+  Samples s = Silence(0.5);
+  auto ring = [](double ph) { return std::sin(ph) + 0.5 * std::sin(2.76 * ph) + 0.25 * std::sin(5.4 * ph); };
+  const struct {
+    double at;
+    int midi;
+  } hits[] = {{0.0, 96}, {0.06, 100}, {0.11, 98}, {0.19, 103}, {0.27, 101}};
+  for (const auto& h : hits) AddNote(s, h.at, 0.2, h.midi, 0.7, ring);
+  Normalise(s, 0.55);
+  return s;
+}
+
+/// A bell struck once: inharmonic partials, the high ones fading first.
+Samples Chime() {
+  const double length = 0.9;
+  Samples s = Silence(length);
+  const double partials[][3] = {{1.0, 1.0, 0.5}, {2.0, 0.6, 0.3}, {2.76, 0.4, 0.2}, {5.4, 0.25, 0.1}};
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = TimeOf(i);
+    double v = 0;
+    for (const auto& p : partials) v += p[1] * std::sin(2 * kPi * 784 * p[0] * t) * std::exp(-t / p[2]);
+    s[i] = v * Fade(t, length, 0.002, 0.15);
+  }
+  Normalise(s, 0.6);
+  return s;
+}
+
+/// Every clip, by its path under the content folder. The sound service's cues carry the clip names
+/// its title table asks for.
 std::vector<SoundDef> Sounds() {
   return {
-      {"Click", Click},
-      {"Hit1", [] { return Hit(0x1111, 160, 60, 2500); }},
-      {"Hit2", [] { return Hit(0x2222, 220, 80, 5000); }},
-      {"Death1", [] { return Death(0.8, 230, 85, 5); }},
-      {"Death2", [] { return Death(0.6, 320, 130, 7); }},
-      {"Explosion", Explosion},
-      {"Beep", Beep},
-      {"Music1", Music},
-      {"DM-CGS-19", ViewClick},
-      {"clickSilent", SoftClick},
-      {"appear", Appear},
-      {"wrong", Wrong},
-      {"congrat", Congrat},
-      {"showVictory", Fanfare},
-      {"death", [] { return Death(0.9, 260, 70, 4); }},
+      {"Sounds/Click", Click},
+      {"Sounds/Hit1", [] { return Hit(0x1111, 160, 60, 2500); }},
+      {"Sounds/Hit2", [] { return Hit(0x2222, 220, 80, 5000); }},
+      {"Sounds/Death1", [] { return Death(0.8, 230, 85, 5); }},
+      {"Sounds/Death2", [] { return Death(0.6, 320, 130, 7); }},
+      {"Sounds/Explosion", Explosion},
+      {"Sounds/Beep", Beep},
+      {"SoundManager/Music/Music1", Music},
+      {"SoundManager/Sounds/DM-CGS-19", ViewClick},
+      {"SoundManager/Sounds/whoosh_swish_small_04", SoftClick},
+      {"SoundManager/Sounds/foley_soldier_gear_equipment_rattle_movement_light_10", Appear},
+      {"SoundManager/Sounds/whoosh_slow_deep_10", Wrong},
+      {"SoundManager/Sounds/cinematic_deep_bass_pass_whoosh_02", Congrat},
+      {"SoundManager/Sounds/collect_item_sparkle_pop_07", Fanfare},
+      {"SoundManager/Sounds/coin_bag_ring_gemstone_item_08", Coins},
+      {"SoundManager/Sounds/chime_bell_positive_ring_03", Chime},
   };
 }
 
@@ -617,7 +650,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   for (const SoundDef& def : Sounds()) {
     const std::vector<uint8_t> bytes = WavFile(def.make());
-    if (!WriteBytes(root / "Sounds" / (std::string(def.name) + ".wav"), bytes.data(), bytes.size())) return 1;
+    if (!WriteBytes(root / (std::string(def.name) + ".wav"), bytes.data(), bytes.size())) return 1;
   }
 
   auto atlas = Texture2D::Create("Atlas", 256, 256);

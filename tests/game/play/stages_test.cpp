@@ -61,14 +61,14 @@ TEST_F(StageTest, TheSandboxClaimsOfferTheSpinFirst) {
   struct Case {
     bool live;
     bool second;
-    std::vector<std::string> calls;
+    int spins;
   };
-  // The spin cannot be shown yet and no interstitial is ready, so the plain claim asks the spin and stops.
+  // No advert is ready, so the plain claim is refused the spin (and has no interstitial to show).
   const Case cases[] = {
-      {true, false, {"LuckySpinView::CanShow"}},
-      {true, true, {"LuckySpinView::Show"}},
-      {false, false, {}},
-      {false, true, {}},
+      {true, false, 0},
+      {true, true, 1},
+      {false, false, 0},
+      {false, true, 0},
   };
   for (const Case& c : cases) {
     if (c.live) {
@@ -76,9 +76,11 @@ TEST_F(StageTest, TheSandboxClaimsOfferTheSpinFirst) {
     } else {
       sandbox->EndLevel();
     }
-    ClearNotBuiltCalls();
+    OpenedViews opened(views);
     (c.second ? VictoryView::OnSecondBtnClick : VictoryView::OnFirstBtnClick).Invoke(EquipViewTypes::Victory);
-    EXPECT_EQ(NotBuiltCalls(), c.calls) << (c.live ? "live " : "ended ") << (c.second ? "second" : "first");
+    EXPECT_EQ(opened.Count(EquipViewTypes::LuckySpin), c.spins) << (c.live ? "live " : "ended ")
+                                                                 << (c.second ? "second" : "first");
+    views->HideView(EquipViewTypes::LuckySpin);
   }
 }
 

@@ -16,6 +16,8 @@
 #include "game/boot/game_state.h"
 #include "game/boot/game_types.h"
 #include "game/equipment/game_manager.h"
+#include "game/services/f_analytics.h"
+#include "game/services/kestrane_provider.h"
 #include "game/services/popup_manager.h"
 #include "game/services/zorvane_ads.h"
 #include "tests/support/temp_dir.h"
@@ -36,6 +38,8 @@ struct Ads : ::testing::Test {
   engine::OfflineAnalyticsProvider* analytics = nullptr;
   PopupManager* popups = nullptr;
   AdsManager* ads = nullptr;
+  /// The analytics facade the impressions go through (its provider gets ready on its first frames).
+  FAnalytics* facade = nullptr;
 
   void SetUp() override { NewRun(); }
 
@@ -62,6 +66,11 @@ struct Ads : ::testing::Test {
     GameManager* hub = hubGo->AddComponent<GameManager>();
     popups = GameObject::Create("Popups", hubGo->transform())->AddComponent<PopupManager>();
     hub->popupManager = popups;
+    if (facade) engine::Object::DestroyImmediate(facade->gameObject());
+    GameObject* analyticsGo = GameObject::Create("FAnalytics");
+    analyticsGo->AddComponent<KestraneProvider>();
+    facade = analyticsGo->AddComponent<FAnalytics>();
+    facade->Init();
   }
 
   void TearDown() override { game::ResetGameState(); }
@@ -262,6 +271,7 @@ TEST_F(Ads, ShowCountsCarryOverToTheNextRun) {
 TEST_F(Ads, ImpressionsGoToAnalyticsWithTheirSixParameters) {
   Started();
   ads->ShowRewarded([] {});
+  EXPECT_EQ(Impressions("rewarded_video"), 1);
   const auto& events = analytics->events();
   ASSERT_FALSE(events.empty());
   const auto& e = events.back();

@@ -98,6 +98,8 @@ TEST_F(Analytics, ReadyFacadeSendsEachKindWithItsTypedParameters) {
        "earn_virtual_currency value=i:40 virtual_currency_name=s:GOLD"},
       {[](FAnalytics& a) { a.LevelUp(4); }, "level_up level=i:4"},
       {[](FAnalytics& a) { a.PostScore("Trout", 2, 900); }, "post_score character=s:Trout level=i:2 score=i:900"},
+      {[](FAnalytics& a) { a.LogEvent("ad_impression", {{"ad_format", "interstitial"}, {"value", 0.25}}); },
+       "ad_impression ad_format=s:interstitial value=d:0.25"},
   };
   for (const auto& c : cases) {
     run.service->ClearEvents();
@@ -115,6 +117,7 @@ TEST_F(Analytics, EventsBeforeReadinessAreReplayedOnceInOrder) {
   a.LogEvent("SPAWN_TOTAL", "count", 0);
   a.LogEvent("Level1", "", "");
   a.SpendVirtualCurrency("coins", 50);
+  a.LogEvent("ad_impression", {{"ad_format", "rewarded_video"}});
   a.LogEvent("SPAWN_TOTAL", "count", 1);
   run.Frames(1);
   EXPECT_FALSE(a.isAnalyticInitialized) << "the dependency check finishes on a later frame";
@@ -124,11 +127,12 @@ TEST_F(Analytics, EventsBeforeReadinessAreReplayedOnceInOrder) {
   a.LogEvent("SHOW_VICTORY", "count", 0);
   EXPECT_EQ(run.Sent(), (Strings{"SPAWN_TOTAL count=i:0", "Level1 =s:",
                                  "spend_virtual_currency value=i:50 virtual_currency_name=s:coins",
-                                 "SPAWN_TOTAL count=i:1", "SHOW_VICTORY count=i:0"}));
+                                 "ad_impression ad_format=s:rewarded_video", "SPAWN_TOTAL count=i:1",
+                                 "SHOW_VICTORY count=i:0"}));
   EXPECT_TRUE(a.events_stack.empty());
 
   IAnalytics::OnInitialized.Invoke();
-  EXPECT_EQ(run.Sent().size(), 5u) << "a second readiness report replays nothing";
+  EXPECT_EQ(run.Sent().size(), 6u) << "a second readiness report replays nothing";
 }
 
 TEST_F(Analytics, OnceOnlyEventsAreMarkedWhenSentAndNeverRepeated) {

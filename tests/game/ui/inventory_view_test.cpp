@@ -22,9 +22,9 @@
 #include "game/services/popup_manager.h"
 #include "game/ui/inventory_item_ui.h"
 #include "game/ui/inventory_view.h"
-#include "game/ui/ui_sounds.h"
 #include "game/ui/ui_view.h"
 #include "tests/support/level_scene_fixture.h"
+#include "tests/support/sound_trace.h"
 
 using namespace engine;
 using namespace game;
@@ -41,6 +41,7 @@ struct Inventory : game::test::LevelScene {
 
   void SetUp() override {
     LevelScene::SetUp();
+    sounds.Listen();
     ASSERT_NO_FATAL_FAILURE(LoadLevel(SceneNames::Level1));
     views = hub->UiView.Get();
     ASSERT_NE(views, nullptr);
@@ -82,13 +83,7 @@ struct Inventory : game::test::LevelScene {
     const auto mine = ext->GetAllPlayerEquipments();
     return std::any_of(mine.begin(), mine.end(), [&](const auto& p) { return p->equipmentType == type; });
   }
-  int OneShots(std::string_view clip) const {
-    AudioSource* source = UiSounds::source.Get();
-    int n = 0;
-    if (source)
-      for (const auto& shot : source->oneShots()) n += shot.clip && shot.clip->name() == clip;
-    return n;
-  }
+  SoundTrace sounds;
   /// Spawns a catalogue record into the level as the loader does; the new item.
   std::shared_ptr<EquipmentPassport> Spawn(EquipmentType type) {
     GameObject* vo = loaderEq->CreateEquipment(ext->GetEquipmentByType(type), true, loaderEq->sceneContainer->transform(), true);
@@ -197,7 +192,7 @@ TEST_F(Inventory, GoldPurchaseFromACard) {
     Open(EquipmentCategory::SteelArms);
     InventoryItemUI* card = Card(r.type);
     ASSERT_NE(card, nullptr);
-    const int wrongs = OneShots("wrong"), inLevel = InLevel(r.type);
+    const int wrongs = sounds.Count(SoundsTitles::wrong), inLevel = InLevel(r.type);
     card->button->Press();
     EXPECT_EQ(player->Gold(), r.bought ? r.gold - r.price : r.gold);
     EXPECT_EQ(Owns(r.type), r.bought);
@@ -207,7 +202,7 @@ TEST_F(Inventory, GoldPurchaseFromACard) {
     EXPECT_EQ(views->currentView, r.bought ? EquipViewTypes::None : EquipViewTypes::Inventory);
     ASSERT_EQ(popupRequests.size(), 1u);
     EXPECT_EQ(popupRequests.front()->PopupType, r.bought ? PopupType::Congratulation : PopupType::Simple);
-    EXPECT_EQ(OneShots("wrong"), wrongs + (r.bought ? 0 : 1));
+    EXPECT_EQ(sounds.Count(SoundsTitles::wrong), wrongs + (r.bought ? 0 : 1));
     PlayFrames(1);
   }
 }
@@ -255,7 +250,7 @@ TEST_F(Inventory, SpawnCountsEveryTimeAndReportsATypeOnce) {
     EXPECT_EQ(log.Count(LogLevel::Info, "analytics: SPAWN_TOTAL count " + std::to_string(n)), 1) << n;
   EXPECT_EQ(player->totalItemSpaw(), start + 3);
   EXPECT_NE(Stored().find("\"totalItemSpaw\":" + std::to_string(start + 3)), std::string::npos) << Stored();
-  EXPECT_EQ(OneShots("appear"), 3);
+  EXPECT_EQ(sounds.Count(SoundsTitles::appear), 3);
   EXPECT_EQ(InLevel(T::Sword_Small_03), 2);
 }
 
@@ -310,11 +305,11 @@ TEST_F(Inventory, ASpawnWithoutARealObjectIsLoggedAndNotPlaced) {
     SCOPED_TRACE(r.name);
     auto record = ext->GetEquipmentByType(r.type)->Clone();
     record->prefab = {};
-    const int appears = OneShots("appear");
+    const int appears = sounds.Count(SoundsTitles::appear);
     LogCapture log;
     EXPECT_EQ(InventoryItemUI::Spawn(record, inventory), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning, std::string(ToString(r.type)) + " has no object"), 1);
-    EXPECT_EQ(OneShots("appear"), appears);
+    EXPECT_EQ(sounds.Count(SoundsTitles::appear), appears);
     EXPECT_EQ(GameObject::Find(std::string(ToString(r.type))), nullptr);
     PlayFrames(2);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);

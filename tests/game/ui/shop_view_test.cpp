@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "engine/app/screen.h"
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_source.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/kits/ads/offline_ads_provider.h"
@@ -26,9 +24,9 @@
 #include "game/ui/shop_item_ui.h"
 #include "game/ui/shop_left_button_ui.h"
 #include "game/ui/shop_view.h"
-#include "game/ui/ui_sounds.h"
 #include "game/ui/ui_view.h"
 #include "tests/support/level_scene_fixture.h"
+#include "tests/support/sound_trace.h"
 
 using namespace engine;
 using namespace game;
@@ -45,6 +43,7 @@ struct Shop : game::test::LevelScene {
   PlayerInfo* player = nullptr;
   /// Whether the offline advert service fills its adverts; off, no advert is ever ready.
   bool fill = true;
+  SoundTrace sounds;
 
   void SetUp() override {
     LevelScene::SetUp();
@@ -58,6 +57,7 @@ struct Shop : game::test::LevelScene {
     ASSERT_NE(player, nullptr);
     popups = hub->popupManager.Get();
     ASSERT_NE(popups, nullptr);
+    sounds.Listen();
   }
 
   OfflineAdsProvider& Adverts() { return dynamic_cast<OfflineAdsProvider&>(AdsService::Current().provider()); }
@@ -94,13 +94,6 @@ struct Shop : game::test::LevelScene {
     int n = 0;
     for (const auto& p : ext->GetAllPlayerEquipments())
       if (p->equipmentType == type) n += std::max(1, p->eqSer.amount);
-    return n;
-  }
-  int OneShots(std::string_view clip) const {
-    AudioSource* source = UiSounds::source.Get();
-    int n = 0;
-    if (source)
-      for (const auto& shot : source->oneShots()) n += shot.clip && shot.clip->name() == clip;
     return n;
   }
   int Popups(PopupType type) const {
@@ -255,7 +248,7 @@ TEST_F(Shop, GoldBuysWhenThereIsEnoughAndNeverGoesBelowZero) {
     ASSERT_NO_FATAL_FAILURE(Open(1));
     ShopItemUI* card = Card(T::Sword_Medium_09, ShopPrice::Gold);
     ASSERT_NE(card, nullptr);
-    const int owned = Owned(T::Sword_Medium_09), wrongs = OneShots("wrong"), congrats = OneShots("congrat");
+    const int owned = Owned(T::Sword_Medium_09), wrongs = sounds.Count(SoundsTitles::wrong), congrats = sounds.Count(SoundsTitles::congrat);
     LogCapture log;
     card->button->Press();
     EXPECT_EQ(player->Gold(), r.bought ? r.gold - r.price : r.gold);
@@ -265,8 +258,8 @@ TEST_F(Shop, GoldBuysWhenThereIsEnoughAndNeverGoesBelowZero) {
     EXPECT_EQ(popupRequests[0]->Title,
               r.bought ? ext->GetEquipmentByType(T::Sword_Medium_09)->GetName()
                        : LocalizationManager::Localize("Insufficient funds"));
-    EXPECT_EQ(OneShots("congrat"), congrats + (r.bought ? 1 : 0));
-    EXPECT_EQ(OneShots("wrong"), wrongs + (r.bought ? 0 : 1));
+    EXPECT_EQ(sounds.Count(SoundsTitles::congrat), congrats + (r.bought ? 1 : 0));
+    EXPECT_EQ(sounds.Count(SoundsTitles::wrong), wrongs + (r.bought ? 0 : 1));
     EXPECT_EQ(log.Count(LogLevel::Info, "spend_virtual_currency coins " + std::to_string(r.price)), r.bought ? 1 : 0);
     EXPECT_EQ(log.Count(LogLevel::Info, "ShopView: bought Sword_Medium_09 for 60 gold"), r.bought ? 1 : 0);
     EXPECT_FALSE(AdsManager::instance->Provider() && Adverts().isShowing()) << "the gold card never asks for an advert";
@@ -326,10 +319,10 @@ TEST_F(ShopWithoutAdverts, NoAdvertReadyOnlySoundsWrong) {
   ASSERT_NO_FATAL_FAILURE(Open(1));
   ShopItemUI* card = Card(T::Sword_Large_02, ShopPrice::Advert);
   ASSERT_NE(card, nullptr);
-  const int owned = Owned(T::Sword_Large_02), wrongs = OneShots("wrong");
+  const int owned = Owned(T::Sword_Large_02), wrongs = sounds.Count(SoundsTitles::wrong);
   popupRequests.clear();
   card->button->Press();
-  EXPECT_EQ(OneShots("wrong"), wrongs + 1);
+  EXPECT_EQ(sounds.Count(SoundsTitles::wrong), wrongs + 1);
   EXPECT_TRUE(popupRequests.empty()) << "no popup, not even the advert service's own";
   EXPECT_FALSE(Adverts().isShowing());
   EXPECT_EQ(Owned(T::Sword_Large_02), owned);
@@ -352,9 +345,9 @@ TEST_F(Shop, AFullInventoryChargesNothingAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(Open(1));
     ShopItemUI* card = Card(r.type, r.price);
     ASSERT_NE(card, nullptr);
-    const int wrongs = OneShots("wrong"), items = static_cast<int>(ext->GetAllPlayerEquipments().size());
+    const int wrongs = sounds.Count(SoundsTitles::wrong), items = static_cast<int>(ext->GetAllPlayerEquipments().size());
     card->button->Press();
-    EXPECT_EQ(OneShots("wrong"), wrongs + 1);
+    EXPECT_EQ(sounds.Count(SoundsTitles::wrong), wrongs + 1);
     EXPECT_FALSE(Adverts().isShowing()) << "no advert is spent on an item that would not fit";
     AdvertEnds();
     EXPECT_EQ(player->Gold(), 100);

@@ -16,6 +16,7 @@
 #include "game/services/f_analytics.h"
 #include "game/services/kestrane_provider.h"
 #include "game/ui/ui_view.h"
+#include "tests/support/sound_trace.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;
@@ -38,12 +39,12 @@ struct RecordingView : Behaviour, iSimpleView {
   GameObject* GetGameObject() override { return gameObject(); }
 };
 
-/// A registry object with an audio source, over a preference store in a temporary folder.
+/// A registry object and the sound service, over a preference store in a temporary folder.
 struct Registry : ::testing::Test {
   test::TempDir dir;
   std::optional<World> world;
   UIView* views = nullptr;
-  AudioSource* audio = nullptr;
+  SoundTrace sounds;
   std::vector<bool> notices;
 
   void SetUp() override {
@@ -67,8 +68,9 @@ struct Registry : ::testing::Test {
     analytics->AddComponent<KestraneProvider>();
     analytics->AddComponent<FAnalytics>()->Init();
     IAnalytics::OnInitialized.Invoke();
+    GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+    sounds.Listen();
     GameObject* go = GameObject::Create("Views");
-    audio = go->AddComponent<AudioSource>();
     views = go->AddComponent<UIView>();
     UIView::onSimpleViewOpened.AddListener([this](bool open) { notices.push_back(open); });
   }
@@ -80,11 +82,7 @@ struct Registry : ::testing::Test {
     return v;
   }
 
-  int Clicks() const {
-    int n = 0;
-    for (const auto& shot : audio->oneShots()) n += shot.clip && shot.clip->name() == UIView::kClickClip;
-    return n;
-  }
+  int Clicks() const { return sounds.Count(UIView::kClickClip); }
 };
 
 TEST_F(Registry, RegistersDirectChildrenActiveOrNotAndSkipsASecondViewOfAType) {

@@ -20,10 +20,10 @@
 #include "game/services/not_built.h"
 #include "game/ui/gold_manager.h"
 #include "game/ui/ui_controller.h"
-#include "game/ui/ui_sounds.h"
 #include "game/ui/ui_view.h"
 #include "game/ui/victory_view.h"
 #include "tests/support/level_scene_fixture.h"
+#include "tests/support/sound_trace.h"
 
 using namespace engine;
 using namespace game;
@@ -44,6 +44,7 @@ struct Panels : game::test::LevelScene {
 
   void SetUp() override {
     LevelScene::SetUp();
+    sounds.Listen();
     if (!fill) Adverts().config().failure = OfflineAdsFailure::NoFill;
     ASSERT_NO_FATAL_FAILURE(LoadLevel(SceneNames::Level1));
     views = hub->UiView.Get();
@@ -61,12 +62,7 @@ struct Panels : game::test::LevelScene {
   void Seconds(float s) { PlayFrames(static_cast<int>(std::lround(s * 60.0f))); }
   bool Open(V type) const { return Panel(type)->content->activeSelf(); }
   std::string Amount(V type) const { return Panel(type)->moneyCount->text(); }
-  int OneShots(std::string_view clip) const {
-    int n = 0;
-    if (AudioSource* source = UiSounds::source.Get())
-      for (const auto& shot : source->oneShots()) n += shot.clip && shot.clip->name() == clip;
-    return n;
-  }
+  SoundTrace sounds;
   void ExpectSaved() { EXPECT_EQ(Stored(), JsonText::ToJson(player->playerInfoSave)); }
 };
 
@@ -108,9 +104,9 @@ TEST_F(Panels, ShowCountsTheVictorySlidesTheFrameAndCrownInAndOffersNoDoubleWith
     LogCapture log;
     for (int show = 0; show < 2; ++show) {
       const int n = player->victoryCnt();
-      const int clicks = OneShots("clickSilent");
+      const int clicks = sounds.Count(SoundsTitles::clickSilent);
       views->ShowView(type);
-      EXPECT_EQ(OneShots("clickSilent"), clicks + 1);
+      EXPECT_EQ(sounds.Count(SoundsTitles::clickSilent), clicks + 1);
       EXPECT_EQ(player->victoryCnt(), n + 1);
       EXPECT_TRUE(log.Contains("analytics: SHOW_VICTORY count " + std::to_string(n)));
       ExpectSaved();
