@@ -12,6 +12,8 @@
 #include "game/ui/lucky_spin_view.h"
 #include "game/ui/npc_list_view.h"
 #include "game/ui/panel_view.h"
+#include "game/ui/shop_item_ui.h"
+#include "game/ui/shop_left_button_ui.h"
 #include "game/ui/shop_view.h"
 #include "game/ui/spin_item_ui.h"
 #include "game/ui/ui_controller.h"
@@ -35,6 +37,8 @@ void RegisterUiTypes() {
   TypeRegistry::Register<InventoryCategoryBtn>("InventoryCategoryBtn");
   TypeRegistry::Register<InventoryItemUI>("InventoryItemUI");
   TypeRegistry::Register<ShopView>("ShopView");
+  TypeRegistry::Register<ShopItemUI>("ShopItemUI");
+  TypeRegistry::Register<ShopLeftButtonUI>("ShopLeftButtonUI");
   TypeRegistry::Register<VictoryView>("VictoryView");
   TypeRegistry::Register<LuckySpinView>("LuckySpinView");
   TypeRegistry::Register<SpinItemUI>("SpinItemUI");
