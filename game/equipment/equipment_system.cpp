@@ -95,6 +95,7 @@ void EquipmentSystem::LoadLevelNow() {
   loader->LoadMainPassFromSave();
   if (!loader->scene) return;
   TakePlayerItems();
+  storesLevelItems = true;
   if (game::PickUpLoader* pickups = PickUpLoader.Get()) {
     GameObject* container = loader->sceneContainer.Get();
     pickups->Init(container ? container->transform() : nullptr, loader);
@@ -107,6 +108,7 @@ void EquipmentSystem::LoadLevelNow() {
 void EquipmentSystem::LoadPickUpItems() {
   game::LoaderEquipment* loader = loaderEquipment.Get();
   if (!loader) return;
+  storesLevelItems = false;
   loader->CreateContainers();
   if (!loader->scene) return;
   TakePlayerItems();
@@ -114,16 +116,18 @@ void EquipmentSystem::LoadPickUpItems() {
   if (!pickups) return;
   GameObject* container = loader->sceneContainer.Get();
   pickups->Init(container ? container->transform() : nullptr, loader);
-  pickups->LoadPickUpItems();
+  // Listed before this visit: the loader hid the pick-ups instead of creating them.
   SceneLoader* sl = SceneLoader::Instance.Get();
   PlatformSDK* sdk = PlatformSDK::Instance.Get();
+  bool wasListed = false;
   if (sl && sdk && sdk->PlayerInfo) {
     const auto& listed = sdk->PlayerInfo->PickUpList();
-    if (Transform* pc = PickUpContainer.Get();
-        pc && std::find(listed.begin(), listed.end(), sl->currScene) != listed.end()) {
-      pc->gameObject()->SetActive(true);
-      pickups->CreatePickUpItems();
-    }
+    wasListed = std::find(listed.begin(), listed.end(), sl->currScene) != listed.end();
+  }
+  pickups->LoadPickUpItems();
+  if (Transform* pc = PickUpContainer.Get(); pc && wasListed) {
+    pc->gameObject()->SetActive(true);
+    pickups->CreatePickUpItems();
   }
   pickups->LoadSceneItems();
 }
@@ -133,6 +137,8 @@ void EquipmentSystem::UnloadLevel() {
     for (const auto& item : ext->GetAllPlayerEquipments())
       if (GameObject* real = item->gO.Get()) Object::Destroy(real);
   if (game::SaverEquipment* saver = saverEquipment.Get()) saver->SaveEquipmentFromScene();
+  if (game::PickUpLoader* pickups = PickUpLoader.Get(); pickups && storesLevelItems) pickups->SaveSceneItems();
+  storesLevelItems = false;
   if (game::LoaderEquipment* loader = loaderEquipment.Get()) loader->UnLoadEquipment();
   PickUpContainer.Reset();
   if (game::PickUpLoader* pickups = PickUpLoader.Get()) pickups->UnloadItems();

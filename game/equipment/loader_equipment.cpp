@@ -18,6 +18,7 @@
 #include "game/equipment/platform_sdk.h"
 #include "game/equipment/saver_equipment.h"
 #include "game/equipment/scene_loader.h"
+#include "game/services/not_built.h"
 
 namespace game {
 
@@ -448,12 +449,6 @@ void LoaderEquipment::LoadMainPassFromSave() {
 void LoaderEquipment::LoadAdditionalPassFromSave() {
   for (const PassportPtr& p : LoadSavedEquipment())
     if (std::find(eqScene.begin(), eqScene.end(), p) == eqScene.end()) eqScene.push_back(p);
-}
-
-void PickUpLoader::LoadSceneItems() {
-  LoaderEquipment* loader = _loaderEquipment.Get();
-  if (!loader) return;
-  loader->LoadObjects(loader->scene, true, loader->eqScene, false);
 }
 
 }  // namespace game

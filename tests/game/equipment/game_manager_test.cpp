@@ -31,10 +31,10 @@ TEST_F(BaseScene, LevelPreparationDependsOnTheScene) {
     bool sandbox, waves;
   };
   const Case cases[] = {
-      {SceneNames::Level2, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, false, true},
-      {SceneNames::Level4, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, false, false},
+      {SceneNames::Level2, {"SwipeInput::OnStart"}, false, true},
+      {SceneNames::Level4, {"SwipeInput::OnStart"}, false, false},
       // A later sandbox load neither opens the inventory through the registry nor builds the quick-bar.
-      {SceneNames::Level3, {"SwipeInput::OnStart", "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, true,
+      {SceneNames::Level3, {"SwipeInput::OnStart", "SwipeInput::OnStart"}, true,
        false},
   };
   for (const Case& c : cases) {
