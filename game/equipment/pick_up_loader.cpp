@@ -97,6 +97,7 @@ void PickUpLoader::LoadPickUpItems() {
     CreatePickUpItems();
   } else {
     container->SetActive(false);
+    Log::Info("pick-ups of {}: hidden, they were made on an earlier visit", ToString(current));
   }
 }
 
@@ -109,18 +110,21 @@ void PickUpLoader::CreatePickUpItems() {
       info->SetPickUpList(std::move(list));
     }
   }
+  int made = 0;
   for (const Ref<PickUpCreator>& creator : allPickupObj)
-    if (PickUpCreator* c = creator.Get()) InitPickUpObj(c);
+    if (PickUpCreator* c = creator.Get()) made += InitPickUpObj(c);
+  Log::Info("pick-ups of {}: {} of {} made into items", ToString(CurrentScene()), made, allPickupObj.size());
 }
 
-void PickUpLoader::InitPickUpObj(PickUpCreator* creator) {
+bool PickUpLoader::InitPickUpObj(PickUpCreator* creator) {
   creator->Init();
   GameObject* obj = creator->gameObject();
   Equipment* eq = obj->GetComponent<Equipment>();
-  if (!eq || !eq->equipment) return;
+  if (!eq || !eq->equipment) return false;
   std::shared_ptr<EquipmentPassport> item = eq->equipment;
   if (item->equipmentType == EquipmentType::ThingsContainer) item->eqSer.capacity = LiveChildCount(item->virtualGO.Get());
   if (IEqInit* init = obj->GetComponent<IEqInit>()) init->Init(item);
+  return true;
 }
 
 void PickUpLoader::LoadSceneItems() {
@@ -161,6 +165,7 @@ void PickUpLoader::CreatePickUpObjSecondTime(PickUpCreator* pickuper, GameObject
     obj->transform()->SetPosition(item->eqSer.pos);
     obj->transform()->SetEulerAngles(item->eqSer.rot);
   }
+  Log::Info("pick-up {} is {} ({}) again", obj->name(), item->title, item->eqSer.id);
   if (obj->GetComponent<IEqInit>()) StartCoroutine(InitAtEndOfFrame(obj, item));
 }
 

@@ -48,7 +48,8 @@ class PickUpLoader : public engine::Behaviour {
   const std::vector<engine::Ref<PickUpCreator>>& creators() const { return allPickupObj; }
 
  private:
-  void InitPickUpObj(PickUpCreator* creator);
+  /// Whether the pick-up became an item.
+  bool InitPickUpObj(PickUpCreator* creator);
   engine::Routine InitAtEndOfFrame(engine::Ref<engine::GameObject> obj, PassportPtr item);
 
   std::vector<engine::Ref<PickUpCreator>> allPickupObj;

@@ -227,13 +227,17 @@ struct SingleItemPickUp : PickUps {
     Place(Group("Weapons"), "PickUp_Gun", Catalogue(EquipmentType::Dwarf_Table),
           {Catalogue(EquipmentType::SM_Wep_Revolver_01)}, true);
   }
-  /// Objects anywhere that are a real object made from the revolver's template.
-  int RevolverBodies() {
+  /// Objects anywhere that stand for `item` besides its virtual object and `shared`.
+  int OtherBodiesOf(const Ptr& item, GameObject* shared) {
     int n = 0;
-    for (Scene s : World::Current().loadedScenes())
+    std::vector<Scene> scenes = World::Current().loadedScenes();
+    scenes.push_back(World::Current().keptScene());
+    for (Scene s : scenes)
       for (GameObject* root : s.GetRootGameObjects())
-        root->transform()->VisitDepthFirst([&n](Transform* t) {
-          n += t->gameObject()->name() == "SM_Wep_Revolver_01" && !t->gameObject()->isDestroyRequested();
+        root->transform()->VisitDepthFirst([&](Transform* t) {
+          GameObject* go = t->gameObject();
+          if (go->isDestroyRequested() || go == shared || go == item->virtualGO.Get()) return;
+          for (Equipment* e : go->GetComponents<Equipment>()) n += e->equipment == item;
         });
     return n;
   }
@@ -249,9 +253,8 @@ TEST_F(SingleItemPickUp, ItsContentSharesThePickUpObjectAndLeavesNoOrphanBody) {
     ASSERT_EQ(contents.size(), 1u);
     EXPECT_TRUE(contents[0]->eqSer.isActive);
     EXPECT_EQ(contents[0]->gO.Get(), PickUpObject("PickUp_Gun"));
-    EXPECT_EQ(RevolverBodies(), 0) << "no real object of its own";
-    Frames(2);
-    EXPECT_EQ(RevolverBodies(), 0);
+    EXPECT_EQ(OtherBodiesOf(contents[0], PickUpObject("PickUp_Gun")), 0) << "no real object of its own";
+    EXPECT_EQ(OtherBodiesOf(holder, PickUpObject("PickUp_Gun")), 0);
   }
 }
 
