@@ -95,7 +95,6 @@ void EquipmentSystem::LoadLevelNow() {
   loader->LoadMainPassFromSave();
   if (!loader->scene) return;
   TakePlayerItems();
-  storesLevelItems = true;
   if (game::PickUpLoader* pickups = PickUpLoader.Get()) {
     GameObject* container = loader->sceneContainer.Get();
     pickups->Init(container ? container->transform() : nullptr, loader);
@@ -103,12 +102,17 @@ void EquipmentSystem::LoadLevelNow() {
     pickups->LoadSceneItems();
   }
   if (game::SaverEquipment* saver = saverEquipment.Get()) saver->SaveEquipmentFromScene();
+  // The scene is listed now, so its pick-ups are stored with it from the start.
+  if (game::PickUpLoader* pickups = PickUpLoader.Get()) {
+    pickups->KeepSceneItems(true);
+    pickups->SaveSceneItems();
+  }
 }
 
 void EquipmentSystem::LoadPickUpItems() {
   game::LoaderEquipment* loader = loaderEquipment.Get();
   if (!loader) return;
-  storesLevelItems = false;
+  if (game::PickUpLoader* pickups = PickUpLoader.Get()) pickups->KeepSceneItems(false);
   loader->CreateContainers();
   if (!loader->scene) return;
   TakePlayerItems();
@@ -137,8 +141,10 @@ void EquipmentSystem::UnloadLevel() {
     for (const auto& item : ext->GetAllPlayerEquipments())
       if (GameObject* real = item->gO.Get()) Object::Destroy(real);
   if (game::SaverEquipment* saver = saverEquipment.Get()) saver->SaveEquipmentFromScene();
-  if (game::PickUpLoader* pickups = PickUpLoader.Get(); pickups && storesLevelItems) pickups->SaveSceneItems();
-  storesLevelItems = false;
+  if (game::PickUpLoader* pickups = PickUpLoader.Get(); pickups && pickups->keepsSceneItems()) {
+    pickups->SaveSceneItems();
+    pickups->KeepSceneItems(false);
+  }
   if (game::LoaderEquipment* loader = loaderEquipment.Get()) loader->UnLoadEquipment();
   PickUpContainer.Reset();
   if (game::PickUpLoader* pickups = PickUpLoader.Get()) pickups->UnloadItems();

@@ -63,9 +63,6 @@ class EquipmentSystem : public engine::Behaviour {
   engine::Routine WaitForCatalogue();
   void LoadLevelNow();
   void TakePlayerItems();
-
-  /// Set by a sandbox load: its pick-ups the player left are stored with the level at the tear-down.
-  bool storesLevelItems = false;
 };
 
 }  // namespace game

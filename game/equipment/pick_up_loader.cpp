@@ -5,6 +5,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/template.h"
 #include "game/equipment/env_object_manager.h"
+#include "game/equipment/equipment_controller_extensions.h"
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
@@ -55,6 +56,8 @@ bool HoldsPickUp(Transform* t) {
 void AddEntries(Transform* t, SceneNames scene, EquipPassStruct& out) {
   if (t->gameObject()->isDestroyRequested()) return;
   std::shared_ptr<EquipmentPassport> item = ItemOf(t);
+  // An item being removed has already left the registry.
+  if (EnvObjectManager* reg = EnvObjectManager::Instance.Get(); reg && item && !reg->HasPassport(item.get())) return;
   // An NPC's bare hand is made again with the NPC, as the saver never stores it either.
   if (item && item->equipmentType == EquipmentType::Hand) return;
   if (item)
@@ -63,6 +66,21 @@ void AddEntries(Transform* t, SceneNames scene, EquipPassStruct& out) {
 }
 
 }  // namespace
+
+void PickUpLoader::OnEnable() {
+  EquipmentControllerExtensions::onEquipmentChange.Add(this, &PickUpLoader::OnItemChanged);
+  EquipmentControllerExtensions::onEquipmentDestroyNetwork.Add(this, &PickUpLoader::OnItemChanged);
+}
+
+void PickUpLoader::OnDisable() {
+  EquipmentControllerExtensions::onEquipmentChange.Remove(this, &PickUpLoader::OnItemChanged);
+  EquipmentControllerExtensions::onEquipmentDestroyNetwork.Remove(this, &PickUpLoader::OnItemChanged);
+}
+
+void PickUpLoader::OnItemChanged(PassportPtr pass) {
+  (void)pass;
+  if (keepSceneItems) SaveSceneItems();
+}
 
 void PickUpLoader::Init(Transform* _scene, LoaderEquipment* loaderEquipment) {
   scene = _scene;

@@ -36,6 +36,13 @@ class PickUpLoader : public engine::Behaviour {
   /// Stores the level's pick-up items (and what they hold) as the level's data in the player record,
   /// so the ones the player left are there on the next visit.
   void SaveSceneItems();
+  /// While on (a sandbox level is loaded), every item change and removal stores the level's pick-ups
+  /// again, so a kill of the process neither loses nor repeats one.
+  void KeepSceneItems(bool on) { keepSceneItems = on; }
+  bool keepsSceneItems() const { return keepSceneItems; }
+
+  void OnEnable() override;
+  void OnDisable() override;
 
   /// Random scattering of the records of "Passports/<equipFolder>": the Scene item, then up to
   /// `maxItem` items a record (one for stones and gold). No game code calls it.
@@ -48,6 +55,7 @@ class PickUpLoader : public engine::Behaviour {
   const std::vector<engine::Ref<PickUpCreator>>& creators() const { return allPickupObj; }
 
  private:
+  void OnItemChanged(PassportPtr pass);
   /// Whether the pick-up became an item.
   bool InitPickUpObj(PickUpCreator* creator);
   engine::Routine InitAtEndOfFrame(engine::Ref<engine::GameObject> obj, PassportPtr item);
@@ -58,6 +66,7 @@ class PickUpLoader : public engine::Behaviour {
   engine::Ref<LoaderEquipment> _loaderEquipment;
   /// Scatter area of CreateItem: x from x to w, z from y to z.
   engine::Vector4 coords{-24, 8, 30, 34};
+  bool keepSceneItems = false;
 };
 
 }  // namespace game

@@ -159,6 +159,49 @@ TEST_F(PickUps, ASandboxScenesPickUpsAreMadeOnceAndLaterVisitsShowOnlyWhatWasLef
   }
 }
 
+TEST_F(PickUps, TheLevelsPickUpsAreStoredAtOnceAndOneTakenIsNeverRestoredTwice) {
+  Visit(SceneNames::Level1);
+  auto levelText = [this] {
+    for (const LevelData& l : sdk->PlayerInfo->LevelsData())
+      if (l.Scene == SceneNames::Level1) return l.Data;
+    return std::string();
+  };
+  auto storedIds = [&] {
+    EquipPassStruct level;
+    EXPECT_TRUE(ItemsFromJson(levelText(), level));
+    std::vector<std::string> ids;
+    for (const auto& e : level.objects) ids.push_back(e.id);
+    return ids;
+  };
+  auto has = [](const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  Ptr axe = ItemOn("PickUp_Axe"), tree = ItemOn("PickUp_Tree"), table = ItemOn("PickUp_Table");
+  ASSERT_TRUE(axe && tree && table);
+  std::vector<std::string> ids = storedIds();
+  EXPECT_TRUE(has(ids, equipment->scene->eqSer.id) && has(ids, axe->eqSer.id) && has(ids, tree->eqSer.id));
+  for (const Ptr& held : ext->GetEquipmentsFromContainer(table)) EXPECT_TRUE(has(ids, held->eqSer.id));
+  const std::string beforeTaking = levelText();
+
+  ext->PickUpEquipment(tree);
+  ids = storedIds();
+  EXPECT_FALSE(has(ids, tree->eqSer.id)) << "taken: the level's text is written again at once";
+  EXPECT_TRUE(has(ids, axe->eqSer.id));
+
+  // Killed between the two writes: the tree is in the player's text and still in the level's.
+  pickups->KeepSceneItems(false);
+  sdk->PlayerInfo->SetLevelsData({{SceneNames::Level1, beforeTaking}});
+  Visit(SceneNames::Level1, true);
+  int trees = 0;
+  for (const Ptr& p : registry->scenePassports) trees += p->eqSer.id == tree->eqSer.id;
+  EXPECT_EQ(trees, 1);
+  auto pocket = ext->GetEquipmentsFromContainer(equipment->pocket);
+  ASSERT_EQ(pocket.size(), 1u);
+  EXPECT_EQ(pocket[0]->eqSer.id, tree->eqSer.id);
+  EXPECT_EQ(ItemsOn("PickUp_Tree"), 0);
+  EXPECT_TRUE(ItemOn("PickUp_Axe"));
+}
+
 TEST_F(PickUps, OtherScenesMakeTheirPickUpsOnEveryVisitAndListTheSceneOnce) {
   std::vector<std::string> axeIds;
   for (bool relaunch : {false, false, true}) {
