@@ -424,10 +424,9 @@ TEST_P(ShippedPickUps, LoadCleanlyAsItemsMadeOfTheirItemsTemplates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sandboxes, ShippedPickUps,
-    ::testing::Values(ShippedCase{SceneNames::Level1,
-                                  {EquipmentCategory::SteelArms, EquipmentCategory::Building, EquipmentCategory::Others},
-                                  3},
+    ::testing::Values(ShippedCase{SceneNames::Level1, {}, 0},
                       ShippedCase{SceneNames::Level3,
-                                  {EquipmentCategory::FireArms, EquipmentCategory::Building, EquipmentCategory::NPC},
-                                  1 /* the NPC's bare hand */}),
+                                  {EquipmentCategory::FireArms, EquipmentCategory::Building, EquipmentCategory::Others,
+                                   EquipmentCategory::NPC},
+                                  3}),
     [](const auto& info) { return std::string(ToString(info.param.scene)); });
