@@ -31,10 +31,10 @@ TEST_F(BaseScene, LevelPreparationDependsOnTheScene) {
     bool sandbox, waves;
   };
   const Case cases[] = {
-      {SceneNames::Level2, {"PickUpLoader::LoadPickUpItems"}, false, true},
-      {SceneNames::Level4, {"PickUpLoader::LoadPickUpItems"}, false, false},
+      {SceneNames::Level2, {}, false, true},
+      {SceneNames::Level4, {}, false, false},
       // A later sandbox load neither opens the inventory through the registry nor builds the quick-bar.
-      {SceneNames::Level3, {"PickUpLoader::LoadPickUpItems"}, true, false},
+      {SceneNames::Level3, {}, true, false},
   };
   for (const Case& c : cases) {
     LogCapture log;
