@@ -186,6 +186,17 @@ TEST_F(Contacts, TriggerSourceFillsFromTheClosestPointOrItsRayAndExitsDisabledAn
   EXPECT_EQ(trace.events.back(), "exit gone");
   EXPECT_FALSE(source->IsColliding());
   EXPECT_EQ(trace.events.size(), 4u) << "no second exit from the physics for the same contact";
+
+  // A held contact the physics no longer reports on (its collider switched off unseen) ends at the next step.
+  GameObject* ghost = Box("Ghost", {0, 0, 0});
+  auto* ghostCollider = ghost->GetComponent<Collider>();
+  source->OnTriggerEnter(ghostCollider);
+  ghostCollider->SetEnabled(false);
+  source->FixedUpdate();
+  EXPECT_EQ(trace.events.back(), "exit Ghost");
+  ASSERT_EQ(source->UnusedColliders.size(), 1u);
+  EXPECT_EQ(source->UnusedColliders[0].Get(), ghostCollider);
+  EXPECT_FALSE(source->IsColliding());
 }
 
 TEST_F(Contacts, RaySourceSwitchesFromOneHitToTheNextAndExitsWhenNothingIsHit) {

@@ -145,6 +145,7 @@ TEST_F(Linker, SetsUpAgainWhenMovedAndSkipsLinksThatResolveToNothing) {
                    Link("../Missing", "LinkEngine", "speed", "../Gauge", "LinkGauge", "count"),
                    Link("../Engine", "LinkEngine", "partner.count", "../Gauge", "LinkGauge", "count"),
                    Link("../Engine", "LinkEngine", "speed", "../Gauge", "LinkGauge", "level")};
+  linker->Links[3].TargetAnimatorParameterType = AnimatorParameterType::Float;  // stale: no animator there
   engine->speed = 4;
   Frame();
   EXPECT_FLOAT_EQ(gauge->level, 4) << "the good link works beside the broken ones";

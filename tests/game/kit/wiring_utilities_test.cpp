@@ -139,6 +139,27 @@ TEST(ObjectTimerController, SectionsElapseInOrderThenTheTimerResets) {
   EXPECT_TRUE(timer->isRunning());
 }
 
+TEST(ObjectTimerController, SectionThatResetsTheTimerEndsTheRound) {
+  World world;
+  auto* timer = GameObject::Create("Clock")->AddComponent<ObjectTimerController>();
+  std::vector<std::string> log;
+  for (const char* name : {"First", "Stop", "Never"}) {
+    SequenceSection s;
+    s.name = name;
+    s.Time = std::string(name) == "Never" ? 0.0f : 0.1f;  // would fire at once after "Stop"
+    s.OnTimeElapsed.AddListener([&log, timer, n = std::string(name)] {
+      log.push_back(n);
+      if (n == "Stop") timer->ResetTimer();
+    });
+    timer->Sequence.push_back(std::move(s));
+  }
+  timer->OnReset.AddListener([&] { log.push_back("reset"); });
+  timer->StartTimer();
+  for (int i = 0; i < 60; ++i) world.RunFrame(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"First", "Stop", "reset"}));
+  EXPECT_FALSE(timer->isRunning());
+}
+
 TEST(ObjectTimerController, ResetListenerThatStartsAgainLoopsTheSequence) {
   World world;
   auto* timer = GameObject::Create("Clock")->AddComponent<ObjectTimerController>();
