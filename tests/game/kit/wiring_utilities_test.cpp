@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/app/application.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"
+#include "game/kit/application_framerate_controller.h"
+#include "game/kit/camera_texture_visual.h"
 #include "game/kit/material_offset_animator.h"
+#include "game/kit/object_movement_animator.h"
 #include "game/kit/object_color_visual.h"
 #include "game/kit/object_impulse_physics.h"
 #include "game/kit/object_lifecycle_controllers.h"
@@ -462,4 +467,63 @@ TEST(ObjectStateAnimator, HoldsTheNamedStateElseTheDefault) {
   states->UseDefaultState = false;
   states->Update();
   EXPECT_EQ(rig.animator->GetInteger("Mode"), 3) << "an unknown state without the default sets nothing";
+}
+
+TEST(ObjectMovementAnimator, FeedsTheRootsMovementWithinItsParentInTheRootsOwnDirections) {
+  World world;
+  engine::test::Rig rig;
+  rig.animator->SetRuntimeAnimatorController(engine::test::Controller(
+      R"({"parameters": [{"name": "DX", "type": "Float"}, {"name": "DY", "type": "Float"}, {"name": "DZ", "type": "Float"},
+                         {"name": "MovementDamp", "type": "Float"}],
+          "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})",
+      {}));
+  GameObject* carrier = GameObject::Create("Carrier");
+  carrier->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  GameObject* body = GameObject::Create("Body", carrier->transform());
+  auto* feed = rig.root->AddComponent<ObjectMovementAnimator>();
+  feed->RootTransform = Ref<Transform>(body->transform());
+  world.time().fixedDeltaTime = 0.02f;
+  world.RunFrame(0.02f);
+  // The body walks forward at 5 m/s on a carrier that itself drifts sideways; only the walk counts.
+  for (int i = 0; i < 10; ++i) {
+    carrier->transform()->SetPosition(carrier->transform()->position() + Vector3(0, 0, 0.3f));
+    body->transform()->SetLocalPosition(body->transform()->localPosition() + Vector3(0, 0, 0.1f));
+    world.RunFrame(0.02f);
+  }
+  EXPECT_NEAR(feed->velocity.x, 5, 1e-3f) << "world velocity of the walk: the carrier turned it to +x";
+  EXPECT_NEAR(feed->velocity.z, 0, 1e-3f) << "the carrier's own drift is not the body's movement";
+  EXPECT_NEAR(rig.animator->GetFloat("DZ"), 5, 1e-3f) << "forward in the body's directions, undamped at damp time 0";
+  EXPECT_NEAR(rig.animator->GetFloat("DX"), 0, 1e-3f);
+  EXPECT_NEAR(rig.animator->GetFloat("DY"), 0, 1e-3f);
+
+  // Moved under another parent: the step of the change is measured in world space, then again within it.
+  GameObject* other = GameObject::Create("Other");
+  body->transform()->SetParent(other->transform(), true);
+  world.RunFrame(0.02f);
+  body->transform()->SetLocalPosition(body->transform()->localPosition() + Vector3(0, 0.1f, 0));
+  world.RunFrame(0.02f);
+  EXPECT_NEAR(feed->velocity.y, 5, 1e-3f);
+  EXPECT_NEAR(feed->velocity.x, 0, 1e-3f);
+}
+
+TEST(CameraTextureAndFramerate, CameraDrawsIntoANewTextureShownByTheRendererAndTheFrameRateIsSet) {
+  World world;
+  GameObject* screen = GameObject::Create("Screen");
+  screen->AddComponent<MeshFilter>();
+  auto* r = screen->AddComponent<MeshRenderer>();
+  r->SetSharedMaterial(Material::Create("Screen"));
+  GameObject* eye = GameObject::Create("Eye");
+  auto* camera = eye->AddComponent<Camera>();
+  auto* feed = eye->AddComponent<CameraTextureVisual>();
+  feed->Renderer = Ref<Renderer>(r);
+  feed->Resolution = {320.7f, 200.2f};
+  auto* fps = GameObject::Create("Rate")->AddComponent<ApplicationFramerateController>();
+  (void)fps;
+  EXPECT_EQ(Application::targetFrameRate(), 30);
+  world.RunFrame(kFrame);
+  ASSERT_NE(feed->texture, nullptr);
+  EXPECT_EQ(feed->texture->width, 320) << "truncated";
+  EXPECT_EQ(feed->texture->height, 200);
+  EXPECT_EQ(camera->targetTexture(), feed->texture);
+  EXPECT_EQ(r->material()->mainTexture, feed->texture->name);
 }
