@@ -52,7 +52,7 @@ class ObjectColliderPhysics : public ObjectCollisionPhysics {
   void OnCollisionEnter(const engine::Collision& c) override;
   void OnCollisionStay(const engine::Collision& c) override;
   void OnCollisionExit(const engine::Collision& c) override;
-  /// Contacts whose collider was destroyed end here (the physics sends no exit for them).
+  /// A contact whose collider is gone without an exit ends here.
   void FixedUpdate() override;
 
   static void Reflect(engine::TypeBuilder<ObjectColliderPhysics>& t);
