@@ -11,7 +11,10 @@
 #include "game/equipment/equipment_enums.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/game_manager.h"
+#include "game/equipment/env_object_manager.h"
+#include "game/npc/npc_toilet.h"
 #include "game/play/swipe_input.h"
+#include "apps/sandbox/npc_watch.h"
 #include "game/ui/bottom_inventory.h"
 #include "game/ui/bottom_inventory_item_ui.h"
 #include "game/ui/ui_view.h"
@@ -75,15 +78,19 @@ void PlayWatch::Look() {
     Log::Info("sandbox: the quick-bar fires {} from the camera at {:.2f} s: a burst of {} shot{} at {}", TypeOf(weapon),
               engine::Time::time(), shots, shots == 1 ? "" : "s", aim);
   }
+  LookAtToilets();
   engine::GameObject* rig = CameraRig();
   if (!rig) return;
   const Vector3 at = rig->transform()->position();
   // The level puts the camera in place as it starts; what follows is the player's doing.
   if (!told_ || engine::Time::time() < 0.5f) told_ = at;
+  // A level load puts the camera in place at once; a swipe eases it there (a pinch only lifts it).
+  if (previous_ && std::hypot(previous_->x - at.x, previous_->z - at.z) > 1.0f) told_ = at;
   // The rig has come to rest away from where it was last told to be.
   const bool still = previous_ && Vector3::Distance(*previous_, at) < 0.005f;
   previous_ = at;
-  if (!still) return;
+  stillFrames_ = still ? stillFrames_ + 1 : 0;
+  if (stillFrames_ != kRestFrames) return;
   const Vector3 from = *told_;
   const float across = std::hypot(at.x - from.x, at.z - from.z);
   const float up = at.y - from.y;
@@ -94,6 +101,25 @@ void PlayWatch::Look() {
   if (across >= 0.5f)
     Log::Info("sandbox: the camera pans {:.1f} m to ({:.1f}, {:.1f}) at {:.2f} s", across, at.x, at.z,
               engine::Time::time());
+}
+
+void PlayWatch::LookAtToilets() {
+  std::map<std::string, std::pair<std::string, bool>> now;
+  if (game::EnvObjectManager* reg = game::EnvObjectManager::Instance.Get())
+    for (const auto& p : reg->scenePassports) {
+      engine::GameObject* go = p && !p->eqSer.isDead ? p->gO.Get() : nullptr;
+      game::NPCToilet* toilet = go ? go->GetComponent<game::NPCToilet>() : nullptr;
+      if (!toilet) continue;
+      engine::Transform* target = toilet->alert ? toilet->targetToAttack.Get() : nullptr;
+      const std::pair<std::string, bool> is{target ? TargetName(target) : "", toilet->npcStatus == game::NPCStatus::AttackTarget};
+      const auto was = toilets_.find(p->eqSer.id);
+      const std::string name = ItemName(*p);
+      if (!is.first.empty() && (was == toilets_.end() || was->second != is))
+        Log::Info("sandbox: {} {} {} at {:.2f} s", name, is.second ? "opens fire on" : "walks up to", is.first,
+                  engine::Time::time());
+      now[p->eqSer.id] = is;
+    }
+  toilets_ = std::move(now);
 }
 
 }  // namespace sandbox

@@ -19,6 +19,7 @@
 #include "game/npc/drag_rag_doll.h"
 #include "game/npc/npc_controller.h"
 #include "game/play/vexor_projectile_script.h"
+#include "game/services/popup_base.h"
 #include "game/services/popup_manager.h"
 #include "game/ui/bottom_inventory_item_ui.h"
 #include "game/ui/ui_view.h"
@@ -88,9 +89,15 @@ void SwipeInput::SetCurrentBottomEquipment(PassportPtr pass) { currentEquipment 
 
 void SwipeInput::IsUnderControl(bool) { StartCoroutine(Pause()); }
 
-void SwipeInput::OnPopupOpen(bool open) {
-  popupOpen_ = open;
-  IsUnderControl(open);
+void SwipeInput::OnPopupOpen(bool open) { IsUnderControl(open); }
+
+// Asked of the queue itself: a popup that lets the queue go on as it opens reports closed before
+// it is told open, so counting the open and close notices would leave the gestures off for good.
+bool SwipeInput::popupOpen() const {
+  GameManager* hub = GameManager::Instance.Get();
+  PopupManager* popups = hub ? hub->popupManager.Get() : nullptr;
+  PopUpBase* view = popups ? popups->openView() : nullptr;
+  return view && view->GetPopupType() != PopupType::MiddleTip;
 }
 
 Routine SwipeInput::Pause() {
@@ -109,7 +116,7 @@ void SwipeInput::OnSceneLoaded(Scene scene, LoadSceneMode) {
 }
 
 void SwipeInput::Update() {
-  if (!isInit || popupOpen_) return;
+  if (!isInit || popupOpen()) return;
   DragRagDoll* drag = Dragging();
   const int touches = Input::touchCount();
   if (touches > 0 && drag && drag->IsPointerOverUIElement()) return;

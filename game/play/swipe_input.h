@@ -78,7 +78,7 @@ class SwipeInput : public engine::Behaviour {
   /// The transform the pan moves.
   engine::Transform* rig() const;
   /// A popup other than a tip is open.
-  bool popupOpen() const { return popupOpen_; }
+  bool popupOpen() const;
 
   static void Reflect(engine::TypeBuilder<SwipeInput>& t);
 
@@ -93,7 +93,6 @@ class SwipeInput : public engine::Behaviour {
   bool FreeCamera() const;
   engine::Routine Pause();
 
-  bool popupOpen_ = false;
   /// The drag controller was busy at some frame of the current one-finger touch.
   bool touchDragged_ = false;
 };

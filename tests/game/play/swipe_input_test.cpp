@@ -248,15 +248,29 @@ TEST_F(SwipeCamera, ControlChangesPopupsAndViewsPauseSwipingForHalfASecond) {
 }
 
 TEST_F(SwipeCamera, NoSwipeWhileAPopupStaysOpen) {
-  PopupManager::PopupOpen.Invoke(true);
+  PopupManager* popups = hub->popupManager.Get();
+  ASSERT_NE(popups, nullptr);
+  auto ask = [&](PopupType kind) {
+    auto info = popups->Build(kind);
+    info->AddTitle("a popup").AddButton("OK", nullptr, true);
+    popups->Add(info);
+  };
+  ask(PopupType::Simple);
   PlayFrames(40);
   const Vector3 before = rig->position();
   Swipe({540, 700}, {640, 700});
   EXPECT_LT((rig->position() - before).magnitude(), 1e-4f);
-  PopupManager::PopupOpen.Invoke(false);
+  popups->Close(PopupType::Simple);
   PlayFrames(40);
   Swipe({540, 700}, {640, 700});
-  EXPECT_GT((rig->position() - before).magnitude(), 1.0f);
+  const Vector3 after = rig->position();
+  EXPECT_GT((after - before).magnitude(), 1.0f);
+  // A congratulation lets the queue go on as it opens (its closed notice comes before its open one):
+  // the gestures come back after the pause all the same.
+  ask(PopupType::Congratulation);
+  PlayFrames(40);
+  Swipe({540, 700}, {640, 700});
+  EXPECT_GT((rig->position() - after).magnitude(), 1.0f);
 }
 
 TEST_F(SwipeCamera, ACameraShotLeavesTheFirePointTowardWhatThePointerIsOver) {
