@@ -12,6 +12,7 @@
 #include "apps/sandbox/pointer_commands.h"
 #include "apps/sandbox/service_watch.h"
 #include "apps/sandbox/ui_watch.h"
+#include "apps/sandbox/wiring_watch.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/scene_manager.h"
@@ -284,6 +285,7 @@ int RunGame(const RunnerOptions& options) {
   StageWatch stageWatch;
   ServiceWatch serviceWatch;
   PlayWatch playWatch;
+  WiringWatch wiringWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {
@@ -302,6 +304,7 @@ int RunGame(const RunnerOptions& options) {
     hazardWatch.Look();
     stageWatch.Look();
     playWatch.Look();
+    wiringWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

@@ -524,6 +524,12 @@ TEST(SandboxRunner, TheShopSessionBuysFiresFightsAndCollectsAndARestartKeepsThem
   // The second level's pick-ups become items, and one is taken into the pocket.
   EXPECT_TRUE(shows("pick-ups of Level3: 4 of 4 made into items"));
   EXPECT_TRUE(shows("sandbox: stacked SM_Wep_Revolver_01"));
+  // Its wiring area runs on its timers: the door opens, the lamp changes colour, a crate is spawned,
+  // another teleported onto the pad, and the sign keeps turning.
+  for (const char* event : {"the wiring area's door opens", "the lamp changes colour", "the spawner puts out a crate",
+                            "the crate is teleported onto the pad"})
+    EXPECT_EQ(count(std::string("sandbox: ") + event + " at"), 1) << event;
+  EXPECT_GE(count(R"(the sign turns to "(Open|Closed)")"), 3);
 
   // A restart has the purchases and the pick-up: the bought revolver and the picked one, and the gold left.
   const RunResult again = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) +
