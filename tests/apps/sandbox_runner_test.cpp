@@ -529,7 +529,7 @@ TEST(SandboxRunner, TheShopSessionBuysFiresFightsAndCollectsAndARestartKeepsThem
   for (const char* event : {"the wiring area's door opens", "the lamp changes colour", "the spawner puts out a crate",
                             "the crate is teleported onto the pad"})
     EXPECT_EQ(count(std::string("sandbox: ") + event + " at"), 1) << event;
-  EXPECT_GE(count(R"(the sign turns to "(Open|Closed)")"), 3);
+  EXPECT_GE(count(R"re(the sign turns to "(Open|Closed)")re"), 3);
 
   // A restart has the purchases and the pick-up: the bought revolver and the picked one, and the gold left.
   const RunResult again = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) +
