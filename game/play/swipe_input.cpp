@@ -18,6 +18,7 @@
 #include "game/equipment/game_manager.h"
 #include "game/npc/drag_rag_doll.h"
 #include "game/npc/npc_controller.h"
+#include "game/play/player_attacks.h"
 #include "game/play/vexor_projectile_script.h"
 #include "game/services/popup_base.h"
 #include "game/services/popup_manager.h"
@@ -189,33 +190,18 @@ void SwipeInput::ChangeHeight(float value, float speed) {
 void SwipeInput::FireCameraPressed() {
   const PassportPtr weapon = currentEquipment;
   if (!weapon || weapon->equipmentType == EquipmentType::Hand) return;
-  GameManager* hub = GameManager::Instance.Get();
-  std::shared_ptr<Template> tmpl;
-  if (hub)
-    for (const auto& entry : hub->projectiles)
-      if (auto t = entry.Get(); t && t->name() == weapon->eqSer.EffectName) {
-        tmpl = std::move(t);
-        break;
-      }
-  if (!tmpl) {
-    Log::Error("SwipeInput: no projectile template named \"{}\" for {}", weapon->eqSer.EffectName,
-               ToString(weapon->equipmentType));
-    return;
-  }
+  std::shared_ptr<Template> tmpl = PlayerAttacks::FindProjectile(weapon->eqSer.EffectName);
+  if (!tmpl) return;
   Transform* from = firePoint.Get() ? firePoint.Get() : rig();
-  GameObject* shot = Instantiate(tmpl, from->position(), Quaternion::identity);
   Camera* cam = Camera::main();
-  if (!shot || !cam) return;
   RaycastHit hit;
   // Without a hit the shot stays at the fire point and ends itself after its lifetime.
-  if (!Physics::Raycast(cam->ScreenPointToRay(Input::mousePosition()), hit, kShotReach, ~0)) return;
-  shot->transform()->LookAt(hit.point);
-  if (auto* body = shot->GetComponent<Rigidbody>()) body->AddForce(shot->transform()->forward() * weapon->eqSer.itemSpeed);
-  if (auto* projectile = shot->GetComponent<VexorProjectileScript>()) {
-    projectile->currentWeapon = weapon;
-    projectile->Init();
-    projectile->SetScale(Vector3(0.25f, 0.25f, 0.25f));
+  const bool aimed = cam && Physics::Raycast(cam->ScreenPointToRay(Input::mousePosition()), hit, kShotReach, ~0);
+  if (!aimed) {
+    Instantiate(tmpl, from->position(), Quaternion::identity);
+    return;
   }
+  VexorProjectileScript::Launch(tmpl, weapon, from->position(), hit.point, weapon->eqSer.itemSpeed);
 }
 
 void SwipeInput::Reflect(TypeBuilder<SwipeInput>& t) {

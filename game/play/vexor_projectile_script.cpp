@@ -5,6 +5,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "game/equipment/game_manager.h"
 
@@ -115,6 +116,22 @@ void VexorProjectileScript::OnHit(const engine::RaycastHit& hit) {
 
   if (impact) Destroy(impact, kImpactLife);
   Destroy(gameObject());
+}
+
+VexorProjectileScript* VexorProjectileScript::Launch(const std::shared_ptr<engine::Template>& tmpl,
+                                                    const std::shared_ptr<EquipmentPassport>& weapon,
+                                                    engine::Vector3 origin, engine::Vector3 target, float force) {
+  engine::GameObject* shot = tmpl ? engine::Instantiate(tmpl, origin, engine::Quaternion::identity) : nullptr;
+  if (!shot) return nullptr;
+  shot->transform()->LookAt(target);
+  if (auto* body = shot->GetComponent<engine::Rigidbody>()) body->AddForce(shot->transform()->forward() * force);
+  auto* projectile = shot->GetComponent<VexorProjectileScript>();
+  if (projectile) {
+    projectile->currentWeapon = weapon;
+    projectile->Init();
+    projectile->SetScale(engine::Vector3(0.25f, 0.25f, 0.25f));
+  }
+  return projectile;
 }
 
 void VexorProjectileScript::Reflect(engine::TypeBuilder<VexorProjectileScript>& t) {

@@ -57,6 +57,12 @@ class VexorProjectileScript : public engine::Behaviour {
   /// Local scale of the flight effect's instance.
   void SetScale(engine::Vector3 scale);
 
+  /// A camera shot: the template made at `origin`, turned to `target`, pushed along its forward by
+  /// `force`, armed with `weapon`, started and shrunk to a quarter. None when the template makes nothing.
+  static VexorProjectileScript* Launch(const std::shared_ptr<engine::Template>& tmpl,
+                                       const std::shared_ptr<EquipmentPassport>& weapon, engine::Vector3 origin,
+                                       engine::Vector3 target, float force);
+
   static void Reflect(engine::TypeBuilder<VexorProjectileScript>& t);
 
  private:

@@ -24,6 +24,7 @@
 #include "game/equipment/scene_loader.h"
 #include "game/npc/npc_controller.h"
 #include "game/play/swipe_input.h"
+#include "game/play/player_attacks.h"
 #include "game/play/vexor_projectile_script.h"
 #include "game/services/f_analytics.h"
 #include "game/ui/bottom_inventory_item_ui.h"
@@ -214,36 +215,17 @@ Routine BottomInventory::FireRoutine() {
 }
 
 bool BottomInventory::Fire(const PassportPtr& weapon, Vector3 target) {
+  // A missing template is logged by the search; the shot is skipped.
+  std::shared_ptr<Template> tmpl = PlayerAttacks::FindProjectile(weapon->eqSer.EffectName);
+  if (!tmpl) return false;
   GameManager* hub = GameManager::Instance.Get();
-  std::shared_ptr<Template> tmpl;
-  if (hub)
-    for (const auto& entry : hub->projectiles)
-      if (auto t = entry.Get(); t && t->name() == weapon->eqSer.EffectName) {
-        tmpl = std::move(t);
-        break;
-      }
-  if (!tmpl) {
-    Log::Error("BottomInventory: no projectile template named \"{}\" for {}; shot skipped", weapon->eqSer.EffectName,
-               ToString(weapon->equipmentType));
-    return false;
-  }
-  SwipeInput* swipe = hub->swipeInput.Get();
+  SwipeInput* swipe = hub ? hub->swipeInput.Get() : nullptr;
   Transform* from = swipe ? swipe->firePoint.Get() : nullptr;
   Camera* cam = Camera::main();
   const Vector3 origin = from ? from->position() : (cam ? cam->transform()->position() : Vector3::zero);
-  GameObject* shot = Instantiate(tmpl, origin, Quaternion::identity);
-  if (!shot) return false;
-  shot->transform()->LookAt(target);
-  if (auto* body = shot->GetComponent<Rigidbody>()) {
-    const float speed = weapon->eqSer.itemSpeed != 0 ? weapon->eqSer.itemSpeed : kDefaultSpeed;
-    body->AddForce(shot->transform()->forward() * speed);
-  }
-  if (auto* projectile = shot->GetComponent<VexorProjectileScript>()) {
-    projectile->currentWeapon = weapon;
-    if (FAnalytics* a = FAnalytics::Instance.Get()) a->LogEventOnce("BOTTOM_FIRE", "", "");
-    projectile->Init();
-    projectile->SetScale(Vector3(0.25f, 0.25f, 0.25f));
-  }
+  const float speed = weapon->eqSer.itemSpeed != 0 ? weapon->eqSer.itemSpeed : kDefaultSpeed;
+  if (!VexorProjectileScript::Launch(tmpl, weapon, origin, target, speed)) return false;
+  if (FAnalytics* a = FAnalytics::Instance.Get()) a->LogEventOnce("BOTTOM_FIRE", "", "");
   return true;
 }
 

@@ -271,7 +271,7 @@ TEST_F(QuickBar, AShotWithoutAMatchingTemplateIsSkippedWithALogLine) {
   Press();
   Play(30);
   EXPECT_TRUE(shots.empty());
-  EXPECT_EQ(log.Count(LogLevel::Error, "no projectile template named \"NoSuchShot\""), 3);
+  EXPECT_EQ(log.Count(LogLevel::Error, "projectile template named \"NoSuchShot\""), 3);
 }
 
 }  // namespace
