@@ -26,37 +26,16 @@
 #include <tiny_gltf.h>
 
 #include "tools/content_text/content_text.h"
+#include "tools/content_text/flat_model.h"
 #include "tools/content_text/gltf_buffer_writer.h"
 
 namespace {
 
 using glm::dvec3;
 using Json = nlohmann::ordered_json;
+using namespace content_tools::flat;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kType = "ToiletQuibbet";
-
-/// Rounds to a multiple of 2^-16; no negative zero.
-double Snap(double v) {
-  const double r = std::round(v * 65536.0) / 65536.0;
-  return r == 0.0 ? 0.0 : r;
-}
-dvec3 Snap(dvec3 v) { return {Snap(v.x), Snap(v.y), Snap(v.z)}; }
-
-/// Rounds to 1e-6 so the template holds plain decimals; no negative zero.
-double Dec(double v) {
-  const double r = std::round(v * 1e6) / 1e6;
-  return r == 0.0 ? 0.0 : r;
-}
-Json Vec(dvec3 v) { return Json::array({Dec(v.x), Dec(v.y), Dec(v.z)}); }
-
-/// A named colour; each becomes one glTF material and one primitive.
-struct Paint {
-  const char* name;
-  std::array<double, 4> color;
-  double metallic;
-  double roughness;
-};
 
 const Paint kPorcelain{"Porcelain", {0.95, 0.95, 0.93, 1}, 0.0, 0.15};
 const Paint kSeat{"Seat", {0.86, 0.87, 0.90, 1}, 0.0, 0.4};
@@ -64,119 +43,6 @@ const Paint kChrome{"Chrome", {0.80, 0.82, 0.85, 1}, 1.0, 0.2};
 const Paint kWater{"Water", {0.35, 0.60, 0.85, 1}, 0.0, 0.05};
 const Paint kGun{"GunMetal", {0.18, 0.19, 0.21, 1}, 0.8, 0.5};
 const Paint kEye{"Eye", {0.05, 0.05, 0.05, 1}, 0.0, 0.3};
-
-/// Triangles of one colour, flat shaded.
-struct Primitive {
-  std::vector<dvec3> positions, normals;
-};
-
-/// A model under construction: triangles sorted by paint, in the order paints first appear.
-class Shape {
- public:
-  /// One triangle; its front is the side from which a, b, c turn about (b - a) x (c - a).
-  void Triangle(const Paint& p, dvec3 a, dvec3 b, dvec3 c) {
-    const dvec3 n = glm::cross(b - a, c - a);
-    if (glm::length(n) < 1e-12) return;
-    Primitive& prim = Of(p);
-    const dvec3 unit = glm::normalize(n);
-    for (const dvec3& v : {a, b, c}) {
-      prim.positions.push_back(v);
-      prim.normals.push_back(unit);
-    }
-  }
-  void Quad(const Paint& p, dvec3 a, dvec3 b, dvec3 c, dvec3 d) {
-    Triangle(p, a, b, c);
-    Triangle(p, a, c, d);
-  }
-
-  /// Joins consecutive rings of equal size into a tube and closes the chosen ends with fans.
-  void Loft(const Paint& p, const std::vector<std::vector<dvec3>>& rings, bool capStart = true, bool capEnd = true) {
-    for (size_t r = 0; r + 1 < rings.size(); ++r)
-      for (size_t i = 0; i < rings[r].size(); ++i) {
-        const size_t j = (i + 1) % rings[r].size();
-        Quad(p, rings[r][i], rings[r][j], rings[r + 1][j], rings[r + 1][i]);
-      }
-    auto fan = [&](const std::vector<dvec3>& ring, bool reverse) {
-      dvec3 c(0);
-      for (const dvec3& v : ring) c += v;
-      c /= double(ring.size());
-      for (size_t i = 0; i < ring.size(); ++i) {
-        const size_t j = (i + 1) % ring.size();
-        if (reverse) Triangle(p, c, ring[j], ring[i]);
-        else Triangle(p, c, ring[i], ring[j]);
-      }
-    };
-    if (capStart) fan(rings.front(), false);
-    if (capEnd) fan(rings.back(), true);
-  }
-
-  /// An axis-aligned box of `size` centred on `c`.
-  void Box(const Paint& p, dvec3 c, dvec3 size) {
-    const dvec3 h = size * 0.5;
-    auto at = [&](double x, double y, double z) { return c + dvec3(x * h.x, y * h.y, z * h.z); };
-    Loft(p, {{at(-1, -1, -1), at(-1, 1, -1), at(1, 1, -1), at(1, -1, -1)},
-             {at(-1, -1, 1), at(-1, 1, 1), at(1, 1, 1), at(1, -1, 1)}});
-  }
-
-  /// A tube from `a` to `b`, radius r0 at a and r1 at b, `n` sides.
-  void Cylinder(const Paint& p, dvec3 a, dvec3 b, double r0, double r1, int n = 12) {
-    const dvec3 axis = glm::normalize(b - a);
-    const dvec3 ref = std::abs(axis.y) < 0.9 ? dvec3(0, 1, 0) : dvec3(1, 0, 0);
-    const dvec3 u = glm::normalize(glm::cross(ref, axis));
-    const dvec3 w = glm::cross(axis, u);
-    auto ring = [&](dvec3 c, double r) {
-      std::vector<dvec3> out;
-      for (int i = 0; i < n; ++i) {
-        const double t = 2 * kPi * i / n;
-        out.push_back(c + r * (std::cos(t) * u + std::sin(t) * w));
-      }
-      return out;
-    };
-    Loft(p, {ring(a, r0), ring(b, r1)});
-  }
-
-  /// A vertical stack of horizontal ellipses (radii rx, rz at height y, centre shifted by dz), joined
-  /// into one solid that is closed at the bottom and, when `capTop`, at the top.
-  void EllipseStack(const Paint& p, const std::vector<std::array<double, 4>>& levels, bool capTop = true,
-                    int n = 20) {
-    std::vector<std::vector<dvec3>> rings;
-    for (const auto& [y, rx, rz, dz] : levels) {
-      std::vector<dvec3> ring;
-      // Clockwise seen from above, so the side quads face outward as the stack rises.
-      for (int i = 0; i < n; ++i) {
-        const double t = -2 * kPi * i / n;
-        ring.push_back({rx * std::cos(t), y, dz + rz * std::sin(t)});
-      }
-      rings.push_back(ring);
-    }
-    Loft(p, rings, true, capTop);
-  }
-
-  /// An ellipsoid with radii `r` about `c`.
-  void Ellipsoid(const Paint& p, dvec3 c, dvec3 r, int segments = 12, int rings = 8) {
-    auto at = [&](int i, int k) {
-      const double lat = kPi * k / rings - kPi / 2, lon = 2 * kPi * i / segments;
-      return c + r * dvec3(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
-    };
-    for (int k = 0; k < rings; ++k)
-      for (int i = 0; i < segments; ++i) {
-        const dvec3 a = at(i, k), b = at(i + 1, k), cc = at(i + 1, k + 1), d = at(i, k + 1);
-        if (k > 0) Triangle(p, a, d, b);
-        if (k + 1 < rings) Triangle(p, b, d, cc);
-      }
-  }
-
-  const std::vector<std::pair<Paint, Primitive>>& parts() const { return parts_; }
-
- private:
-  Primitive& Of(const Paint& p) {
-    for (auto& [paint, prim] : parts_)
-      if (std::string(paint.name) == p.name) return prim;
-    parts_.push_back({p, {}});
-    return parts_.back().second;
-  }
-  std::vector<std::pair<Paint, Primitive>> parts_;
-};
 
 // The body's measures, shared by the mesh and the template.
 constexpr double kRimY = 0.46;          // top of the bowl
@@ -231,85 +97,6 @@ Shape Body() {
   return s;
 }
 
-// ------------------------------------------------------------------------------------------------------------
-using Writer = content_tools::GltfBufferWriter;
-
-tinygltf::Model BuildModel(const Shape& shape) {
-  tinygltf::Model model;
-  model.asset.version = "2.0";
-  model.asset.generator = "toilet_gen";
-  Writer writer(model, kType);
-
-  tinygltf::Mesh mesh;
-  mesh.name = kType;
-  for (const auto& [paint, prim] : shape.parts()) {
-    tinygltf::Material mat;
-    mat.name = paint.name;
-    mat.pbrMetallicRoughness.baseColorFactor = {paint.color.begin(), paint.color.end()};
-    mat.pbrMetallicRoughness.metallicFactor = paint.metallic;
-    mat.pbrMetallicRoughness.roughnessFactor = paint.roughness;
-    model.materials.push_back(mat);
-
-    std::vector<float> pos, nrm, weights;
-    std::vector<uint8_t> joints;
-    std::vector<uint16_t> indices;
-    dvec3 lo(1e9), hi(-1e9);
-    for (size_t i = 0; i < prim.positions.size(); ++i) {
-      const dvec3 p = Snap(prim.positions[i] * dvec3(1, 1, -1));
-      const dvec3 n = Snap(prim.normals[i] * dvec3(1, 1, -1));
-      pos.insert(pos.end(), {float(p.x), float(p.y), float(p.z)});
-      nrm.insert(nrm.end(), {float(n.x), float(n.y), float(n.z)});
-      lo = glm::min(lo, dvec3(glm::vec3(p)));
-      hi = glm::max(hi, dvec3(glm::vec3(p)));
-      joints.insert(joints.end(), {0, 0, 0, 0});
-      weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
-    }
-    if (prim.positions.size() >= 65536) {
-      std::fprintf(stderr, "toilet_gen: %s has too many vertices\n", paint.name);
-      std::exit(1);
-    }
-    for (size_t t = 0; t < prim.positions.size(); t += 3)
-      indices.insert(indices.end(), {uint16_t(t), uint16_t(t + 2), uint16_t(t + 1)});
-
-    tinygltf::Primitive p;
-    p.mode = TINYGLTF_MODE_TRIANGLES;
-    p.material = static_cast<int>(model.materials.size()) - 1;
-    const int at = writer.Add(pos, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
-    model.accessors[at].minValues = {lo.x, lo.y, lo.z};
-    model.accessors[at].maxValues = {hi.x, hi.y, hi.z};
-    p.attributes["POSITION"] = at;
-    p.attributes["NORMAL"] = writer.Add(nrm, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
-    p.attributes["JOINTS_0"] =
-        writer.Add(joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
-    p.attributes["WEIGHTS_0"] =
-        writer.Add(weights, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
-    p.indices = writer.Add(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR,
-                           TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    mesh.primitives.push_back(p);
-  }
-  model.meshes.push_back(mesh);
-
-  tinygltf::Skin skin;
-  skin.name = kType;
-  skin.skeleton = 0;
-  skin.joints = {0};
-  const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  skin.inverseBindMatrices = writer.Add(identity, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, 0);
-  model.skins.push_back(skin);
-
-  tinygltf::Node node;
-  node.name = kType;
-  node.mesh = 0;
-  node.skin = 0;
-  model.nodes.push_back(node);
-
-  tinygltf::Scene scene;
-  scene.name = kType;
-  scene.nodes = {0};
-  model.scenes.push_back(scene);
-  model.defaultScene = 0;
-  return model;
-}
 
 // ------------------------------------------------------------------------------------------------------------
 Json Component(const char* type, Json fields = Json::object()) {
@@ -447,7 +234,7 @@ Json BuildTemplate() {
 }
 
 bool WriteModel(const std::filesystem::path& file) {
-  const tinygltf::Model model = BuildModel(Body());
+  const tinygltf::Model model = BuildFlatModel(Body(), kType, "toilet_gen");
   tinygltf::TinyGLTF gltf;
   if (!gltf.WriteGltfSceneToFile(&model, file.string(), /*embedImages=*/true, /*embedBuffers=*/true,
                                  /*prettyPrint=*/true, /*writeBinary=*/false)) {
