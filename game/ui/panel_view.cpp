@@ -24,7 +24,5 @@ void PanelView::ReflectPanel(TypeBuilder<T>& t) {
 }
 
 void BottomInventory::Reflect(TypeBuilder<BottomInventory>& t) { ReflectPanel(t); }
-void StageView::Reflect(TypeBuilder<StageView>& t) { ReflectPanel(t); }
-void OfferUI::Reflect(TypeBuilder<OfferUI>& t) { ReflectPanel(t); }
 
 }  // namespace game

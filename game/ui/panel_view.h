@@ -10,6 +10,9 @@
 #include "game/ui/victory_view.h"
 // So is the lucky spin.
 #include "game/ui/lucky_spin_view.h"
+// And the stage list and the offer panel.
+#include "game/ui/offer_ui.h"
+#include "game/ui/stage_view.h"
 
 namespace engine {
 template <class T>
@@ -46,26 +49,6 @@ class BottomInventory : public PanelView {
 
  protected:
   const char* ViewName() const override { return "BottomInventory"; }
-};
-
-/// The stage list. Not built yet.
-class StageView : public PanelView {
- public:
-  EquipViewTypes GetType() override { return EquipViewTypes::Stages; }
-  static void Reflect(engine::TypeBuilder<StageView>& t);
-
- protected:
-  const char* ViewName() const override { return "StageView"; }
-};
-
-/// The offer panel; no code shows it. Not built yet.
-class OfferUI : public PanelView {
- public:
-  EquipViewTypes GetType() override { return EquipViewTypes::Offer; }
-  static void Reflect(engine::TypeBuilder<OfferUI>& t);
-
- protected:
-  const char* ViewName() const override { return "OfferUI"; }
 };
 
 }  // namespace game

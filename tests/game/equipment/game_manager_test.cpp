@@ -116,7 +116,7 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
   GameManager::isUnderControl = true;
   hub->UnloadLevel();
   EXPECT_EQ(NotBuiltCalls(),
-            (std::vector<std::string>{"NPCListView::ClearView", "SwipeInput::ChangeHeight(5, 1)"}));
+            (std::vector<std::string>{"SwipeInput::ChangeHeight(5, 1)"}));
   EXPECT_TRUE(popups->_popUpQueue.empty());
 }
 
