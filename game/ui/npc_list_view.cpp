@@ -1,6 +1,7 @@
 #include "game/ui/npc_list_view.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/content/instantiate.h"
 #include "engine/content/template.h"
@@ -43,6 +44,8 @@ void NPCListView::OnEquipmentChange(PassportPtr pass) {
     if (go) Object::Destroy(go);
     return;
   }
+  // Named after the item type, so a scripted tap can pick a row by path.
+  go->SetName(std::string(ToString(pass->equipmentType)));
   npcList.push_back(pass);
   Ref<NPCListView> self = this;
   icon->Init(pass, [self](PassportPtr p) {

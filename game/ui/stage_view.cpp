@@ -59,6 +59,8 @@ void StageView::ShowStages() {
       if (go) Object::Destroy(go);
       return;
     }
+    // Named after the record's title key, so a scripted tap can pick its card by path.
+    go->SetName(record->title);
     card->Init(record);
     card->OnClick([self, record] {
       if (StageView* v = self.Get()) v->BuyItem(record);
@@ -86,10 +88,14 @@ SceneNames StageView::SceneOf(std::string_view id) {
     return SceneNames::Level1;
   }
   // No level number comes near the integer limits; such ids name no level.
-  if (stage < 0 || stage > 1000) return SceneNames::Level1;
+  if (stage < 0 || stage > 1000) {
+    Log::Warning("StageView: stage id \"{}\" names no level; Level1 is loaded", id);
+    return SceneNames::Level1;
+  }
   const std::string name = fmt::format("Level{}", stage + 1);
   for (int i = 0; i <= static_cast<int>(SceneNames::None); ++i)
     if (ToString(static_cast<SceneNames>(i)) == name) return static_cast<SceneNames>(i);
+  Log::Warning("StageView: stage id \"{}\" names no level; Level1 is loaded", id);
   return SceneNames::Level1;
 }
 

@@ -107,6 +107,8 @@ TEST_F(Stages, ACardLoadsItsStageAndHidesTheList) {
     ASSERT_NO_FATAL_FAILURE(OpenThroughStagesButton());
     StagesItemUI* card = CardTitled(r.title);
     ASSERT_NE(card, nullptr);
+    // A scripted run taps a card by its path: the card is named after its title key.
+    EXPECT_EQ(view->stagesItemsContainer->Find(card->passport->title), card->transform());
     card->button->Press();
     EXPECT_FALSE(view->content->activeSelf());
     EXPECT_TRUE(view->itemUis.empty());
