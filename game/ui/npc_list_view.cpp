@@ -44,8 +44,9 @@ void NPCListView::OnEquipmentChange(PassportPtr pass) {
     if (go) Object::Destroy(go);
     return;
   }
-  // Named after the item type, so a scripted tap can pick a row by path.
-  go->SetName(std::string(ToString(pass->equipmentType)));
+  // Named after the item type ("VosselYellowIcon"), so a scripted tap can pick a row by path; not
+  // the bare type name, which finds the NPC itself.
+  go->SetName(std::string(ToString(pass->equipmentType)) + "Icon");
   npcList.push_back(pass);
   Ref<NPCListView> self = this;
   icon->Init(pass, [self](PassportPtr p) {

@@ -57,6 +57,10 @@ TEST_F(NpcList, ARowPerSpawnedNpcOnlyAndNoneTwice) {
   EXPECT_EQ(rows[0]->passport, RecordOf(a));
   EXPECT_EQ(rows[1]->passport, RecordOf(b));
   EXPECT_EQ(rows[0]->image->sprite(), RecordOf(a)->icon.Get());
+  EXPECT_EQ(list->content->Find("VosselYellowIcon"), rows[1]->transform()) << "the path a scripted tap takes";
+  ASSERT_NE(GameObject::Find("VosselYellow"), nullptr);
+  EXPECT_EQ(GameObject::Find("VosselYellow")->GetComponent<NPCListElementUI>(), nullptr)
+      << "the type's own name still finds the item, not its row";
   // More change notices for the same NPC (it moves, it takes an item) add nothing.
   EventFollowerEquipment::onEquipmentChange.Invoke(RecordOf(a));
   EventFollowerEquipment::onEquipmentChange.Invoke(RecordOf(b));
