@@ -3,7 +3,8 @@
 #include "engine/reflect/type_builder.h"
 #include "game/equipment/game_manager.h"
 #include "game/services/ads_manager.h"
-#include "game/ui/panel_view.h"
+#include "game/ui/lucky_spin_view.h"
+#include "game/ui/victory_view.h"
 
 namespace game {
 

@@ -18,7 +18,8 @@
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
 #include "game/services/not_built.h"
-#include "game/ui/panel_view.h"
+#include "game/ui/lucky_spin_view.h"
+#include "game/ui/victory_view.h"
 #include "game/ui/ui_controller.h"
 
 namespace game {

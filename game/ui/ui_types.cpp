@@ -5,17 +5,23 @@
 #include "game/ui/arm_help.h"
 #include "game/ui/bottom_inventory.h"
 #include "game/ui/bottom_inventory_item_ui.h"
+#include "game/ui/arm_help_target.h"
 #include "game/ui/gold_manager.h"
 #include "game/ui/inventory_category_btn.h"
 #include "game/ui/inventory_item_ui.h"
 #include "game/ui/inventory_view.h"
 #include "game/ui/lucky_spin_view.h"
+#include "game/ui/money_ui.h"
+#include "game/ui/npc_list_element_ui.h"
 #include "game/ui/npc_list_view.h"
-#include "game/ui/panel_view.h"
+#include "game/ui/offer_ui.h"
 #include "game/ui/shop_item_ui.h"
 #include "game/ui/shop_left_button_ui.h"
+#include "game/ui/pinch_and_zoom.h"
 #include "game/ui/shop_view.h"
 #include "game/ui/spin_item_ui.h"
+#include "game/ui/stage_view.h"
+#include "game/ui/stages_item_ui.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_view.h"
 #include "game/ui/victory_view.h"
@@ -48,6 +54,11 @@ void RegisterUiTypes() {
   TypeRegistry::Register<OfferUI>("OfferUI");
   TypeRegistry::Register<NPCListView>("NPCListView");
   TypeRegistry::Register<GoldManager>("GoldManager");
+  TypeRegistry::Register<StagesItemUI>("StagesItemUI");
+  TypeRegistry::Register<NPCListElementUI>("NPCListElementUI");
+  TypeRegistry::Register<MoneyUI>("MoneyUI");
+  TypeRegistry::Register<ArmHelpTarget>("ArmHelpTarget");
+  TypeRegistry::Register<PinchAndZoom>("PinchAndZoom");
 }
 
 }  // namespace game

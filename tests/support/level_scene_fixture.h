@@ -65,6 +65,15 @@ struct LevelScene : BaseScene {
     }
   }
 
+  /// Plays frames until a level change the scene loader runs has loaded and prepared its level.
+  bool RunUntilLevelChanged(int limit = 1200) {
+    for (int i = 0; i < limit; ++i) {
+      if (!loader->LoadRunning()) return true;
+      PlayFrames(1);
+    }
+    return !loader->LoadRunning();
+  }
+
   /// Frames as the runner plays them: worker jobs waited for at each frame boundary.
   void PlayFrames(int n) {
     for (int i = 0; i < n; ++i) {

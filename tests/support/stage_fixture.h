@@ -9,7 +9,9 @@
 #include "game/equipment/equipment.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/loader_equipment.h"
-#include "game/ui/panel_view.h"
+#include "game/ui/lucky_spin_view.h"
+#include "game/ui/stage_view.h"
+#include "game/ui/victory_view.h"
 #include "game/ui/ui_view.h"
 
 namespace game::test {

@@ -116,7 +116,7 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
   ClearNotBuiltCalls();
   GameManager::isUnderControl = true;
   hub->UnloadLevel();
-  EXPECT_EQ(NotBuiltCalls(), (std::vector<std::string>{"NPCListView::ClearView"}));
+  EXPECT_EQ(NotBuiltCalls(), std::vector<std::string>{});
   // The hand-back raises the free camera by 5, held at the lowest height of 8.
   EXPECT_FLOAT_EQ(hub->swipeInput->rig()->position().y, 8.0f);
   EXPECT_TRUE(popups->_popUpQueue.empty());

@@ -16,6 +16,7 @@
 #include "game/equipment/scene_loader.h"
 #include "game/npc/health_bar.h"
 #include "game/npc/npc_ragdoll_dismember.h"
+#include "game/services/not_built.h"
 #include "tests/game/npc/npc_level_fixture.h"
 
 namespace game::test {
