@@ -9,15 +9,20 @@
 #include "engine/content/resources.h"
 #include "engine/core/core.h"
 #include "engine/kits/building/building_placer.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_surface.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/preferences.h"
 #include "game/boot/game_state.h"
 #include "game/boot/game_types.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/npc/animator_trigger.h"
+#include "game/npc/npc_brevant_inputs.h"
 #include "game/npc/npc_third_person_controller.h"
 #include "game/npc/player_animator.h"
 #include "game/play/building_event_follower.h"
 #include "game/play/player_health.h"
+#include "game/play/player_navigator.h"
 #include "tests/support/temp_dir.h"
 
 namespace game {
@@ -150,6 +155,53 @@ TEST_F(Avatar, BuildingFollowerLogsPlacementsAndUnsubscribes) {
   }
   engine::Object::DestroyImmediate(follower->gameObject());
   EXPECT_EQ(placer->onPartPlaced.Count(), before);
+}
+
+// A walk started 0.6 inside the stopping distance backs away at 0.3 of the stick, facing the target,
+// until no more than 0.5 inside; the next step arrives: reachedTarget once, the motor's speed restored.
+TEST_F(Avatar, NavigatorBacksAwayThenArrivesOnce) {
+  engine::GameObject* floor = engine::GameObject::Create("Floor");
+  floor->transform()->SetPosition({0, -0.5f, 0});
+  floor->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
+  ASSERT_TRUE(floor->AddComponent<engine::NavMeshSurface>()->BuildNavMesh());
+  engine::GameObject* go = health->gameObject();
+  auto* agent = go->AddComponent<engine::NavMeshAgent>();
+  ASSERT_TRUE(agent->Warp({0, 0, 0}));
+  auto* in = go->AddComponent<NPCBrevantInputs>();
+  auto* motor = go->AddComponent<NPCThirdPersonController>();
+  motor->MoveSpeed = 2;
+  auto* nav = go->AddComponent<PlayerNavigator>();
+  nav->agent = agent;
+  nav->onStart();
+  motor->MoveSpeed = 5;  // as a run would leave it
+  engine::GameObject* target = engine::GameObject::Create("Target");
+  target->transform()->SetPosition({0, 0, 0.4f});
+  std::vector<bool> going;
+  int reached = 0;
+  PlayerNavigator::gotoTarget.AddListener([&](bool on) { going.push_back(on); });
+  PlayerNavigator::reachedTarget.AddListener([&] { ++reached; });
+
+  nav->GotoTarget(target->transform(), 1.0f);
+  ASSERT_TRUE(nav->moveBack);
+  world.RunFrame(1.0f / 60);
+  EXPECT_NEAR(in->move.x, 0, 1e-3f);
+  EXPECT_NEAR(in->move.y, -0.3f, 0.01f) << "away from the target at 0.3";
+  int frames = 1;
+  while (nav->isGoing && frames < 120) {
+    world.RunFrame(1.0f / 60);
+    ++frames;
+  }
+  ASSERT_FALSE(nav->isGoing) << "never arrived";
+  const float slack = engine::Vector3::Distance(go->transform()->position(), target->transform()->position()) - 1.0f;
+  EXPECT_GE(slack, -0.5f);
+  EXPECT_LT(slack, -0.4f) << "backed no further than needed";
+  EXPECT_EQ(reached, 1);
+  EXPECT_EQ(going, (std::vector<bool>{true, false}));
+  EXPECT_FLOAT_EQ(motor->MoveSpeed, 2);
+  EXPECT_EQ(in->move, engine::Vector2());
+  EXPECT_TRUE(agent->isStopped());
+  for (int i = 0; i < 10; ++i) world.RunFrame(1.0f / 60);
+  EXPECT_EQ(reached, 1);
 }
 
 }  // namespace
