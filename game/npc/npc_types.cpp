@@ -14,6 +14,7 @@
 #include "game/npc/npc_enemy.h"
 #include "game/npc/npc_ragdoll_dismember.h"
 #include "game/npc/npc_third_person_controller.h"
+#include "game/npc/npc_fred_crab.h"
 #include "game/npc/npc_toilet.h"
 #include "game/npc/player_animator.h"
 #include "game/npc/ragdoll_push_and_get_up.h"
@@ -32,6 +33,7 @@ void RegisterNpcTypes() {
   TypeRegistry::Register<NPCController>("NPCController");
   TypeRegistry::Register<NPCControllerUI>("NPCControllerUI");
   TypeRegistry::Register<NPCEnemy>("NPCEnemy");
+  TypeRegistry::Register<NPCFredCrab>("NPCFredCrab");
   TypeRegistry::Register<NPCRagdollDismember>("NPCRagdollDismember");
   TypeRegistry::Register<NPCStaticTarget>("NPCStaticTarget");
   TypeRegistry::Register<NPCNavMeshTest>("NPCNavMeshTest");

@@ -362,10 +362,12 @@ TEST_F(HumanoidFixture, ControllerFollowsTheParameterProtocol) {
 TEST_F(HumanoidFixture, LoadAllFindsClipsByTheirTwoPartExtension) {
   std::vector<std::string> names;
   for (const auto& clip : Resources::LoadAll<AnimationClip>("Animations")) names.push_back(clip->name);
-  std::vector<std::string> expected(std::begin(kClipNames), std::end(kClipNames));
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(names, expected);
-  EXPECT_EQ(Resources::LoadAll<AnimatorController>("Animations").size(), 1u);
+  // Other bodies keep their clips in the same folder; every humanoid clip must be among them.
+  for (const char* expected : kClipNames)
+    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+  std::vector<std::string> controllers;
+  for (const auto& c : Resources::LoadAll<AnimatorController>("Animations")) controllers.push_back(c->name);
+  EXPECT_NE(std::find(controllers.begin(), controllers.end(), "Humanoid"), controllers.end());
 }
 
 }  // namespace
