@@ -18,6 +18,8 @@
 #include "game/npc/ui_canvas_controller_inp.h"
 #include "game/play/player_controller.h"
 #include "game/play/player_health.h"
+#include "game/play/player_navigator.h"
+#include "game/play/comp_character_controller.h"
 #include "game/services/ads_manager.h"
 #include "game/services/f_analytics.h"
 #include "game/services/localization_manager.h"
@@ -60,6 +62,8 @@ void ResetGameState() {
   NPCThirdPersonController::ResetStatics();
   PlayerController::ResetStatics();
   PlayerHealth::ResetStatics();
+  PlayerNavigator::ResetStatics();
+  Tarnwick::Comp_CharacterController::ResetStatics();
   UIView::ResetStatics();
   InventoryView::ResetStatics();
   BottomInventory::ResetStatics();

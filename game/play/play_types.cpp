@@ -5,6 +5,13 @@
 #include "game/play/level2.h"
 #include "game/play/arrow_flying.h"
 #include "game/play/bow_shooting.h"
+#include "game/play/building_event_follower.h"
+#include "game/play/comp_camera_controller.h"
+#include "game/play/comp_character_controller.h"
+#include "game/play/comp_climb_modifier.h"
+#include "game/play/comp_player_inputs.h"
+#include "game/play/comp_smb_event_currator.h"
+#include "game/play/cross_fade_settings.h"
 #include "game/play/explosion_toss.h"
 #include "game/play/explosive.h"
 #include "game/play/fire_arms.h"
@@ -16,7 +23,10 @@
 #include "game/play/instantiate_prefab_on_destroy.h"
 #include "game/play/magic_staff.h"
 #include "game/play/player_controller.h"
+#include "game/play/player_health.h"
+#include "game/play/player_navigator.h"
 #include "game/play/ray_cast.h"
+#include "game/play/smb_event.h"
 #include "game/play/swipe_input.h"
 #include "game/play/sword.h"
 #include "game/play/vexor_projectile_script.h"
@@ -46,6 +56,25 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<ArrowFlying>("ArrowFlying");
   TypeRegistry::Register<PlayerController>("PlayerController");
   TypeRegistry::Register<RayCast>("RayCast");
+  TypeRegistry::Register<PlayerHealth>("PlayerHealth");
+  TypeRegistry::Register<PlayerNavigator>("PlayerNavigator");
+  TypeRegistry::Register<BuildingEventFollower>("BuildingEventFollower");
+
+  // Climbing.
+  using namespace Tarnwick;
+  TypeRegistry::RegisterEnum<SMBTiming>("SMBTiming", {{"OnEnter", SMBTiming::OnEnter},
+                                                      {"OnExit", SMBTiming::OnExit},
+                                                      {"OnUpdate", SMBTiming::OnUpdate},
+                                                      {"OnEnd", SMBTiming::OnEnd}});
+  TypeRegistry::Register<SMB_Event::SMBEvent>("SMBEvent");
+  TypeRegistry::Register<Comp_SMBEventCurrator>("Comp_SMBEventCurrator");
+  TypeRegistry::Register<Input>("Input");
+  TypeRegistry::Register<Comp_PlayerInputs>("Comp_PlayerInputs");
+  TypeRegistry::Register<Comp_CameraController>("Comp_CameraController");
+  TypeRegistry::Register<CrossFadeSettings>("CrossFadeSettings");
+  TypeRegistry::Register<Comp_CharacterController>("Comp_CharacterController");
+  TypeRegistry::Register<Comp_ClimbModifier>("Comp_ClimbModifier");
+  RegisterClimbStateEvents();
 }
 
 }  // namespace game

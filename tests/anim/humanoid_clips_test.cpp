@@ -28,7 +28,7 @@ const char* kClipNames[] = {"Idle",        "Walk",       "Run",          "TurnLe
                             "AttackSteelArms", "AttackFireArms", "AttackPistol", "AttackStaff", "AttackBow",  "GetHitFront",
                             "GetHitSide",  "DeathBack",  "DeathFront",   "DeathLeft",     "DeathRight", "DeathKnees",
                             "DeathSpin",   "DeathThrown", "DeathCrumple", "Revive",       "Eat",        "GetUpBack",
-                            "GetUpFront"};
+                            "GetUpFront",  "StepUp",      "Vault",        "ClimbUp",      "StandToFreeHang"};
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -1,5 +1,6 @@
 // Writes the procedural humanoid clips for the skeleton of a humanoid model, as <out>/<Name>.clip.json
-// (walking, turning, an attack per weapon, hit reactions, eight deaths, revive, eat, getting up), and
+// (walking, turning, an attack per weapon, hit reactions, eight deaths, revive, eat, getting up, the
+// climbing moves), and
 // the controller that plays them, <out>/Humanoid.controller.json.
 //
 //   clip_gen <Humanoid.gltf> <out folder>
@@ -311,6 +312,64 @@ Pose GetUpFront(float t) {
   return p;
 }
 
+// Climbing moves carry no root motion: the climbing controller matches the root onto the ledge.
+// A knee comes up onto the step and the body rises over it.
+Pose StepUp(float t) {
+  const float lift = Bump(t, 0.05f, 0.75f);
+  const float rise = Track({{0, 0}, {0.3f, 0.2f}, {0.8f, 1}, {1.0f, 1}}, t);
+  Pose p;
+  p.turn["RightUpperLeg"] = Rx(-70 * lift);
+  p.turn["RightLowerLeg"] = Rx(80 * lift);
+  p.turn["LeftUpperLeg"] = Rx(15 * Bump(t, 0.4f, 0.9f));
+  p.turn["Spine"] = Rx(12 * Bump(t, 0.1f, 0.9f));
+  Arms(p, 72 - 10 * lift, -20 * lift, 20 * lift, 15);
+  p.hipsOffset = {0, -0.05f * (1 - rise) * lift, 0};
+  return p;
+}
+
+// Both hands on the wall, the legs tucked and swung over it.
+Pose Vault(float t) {
+  const float reach = Track({{0, 0}, {0.25f, 1}, {0.7f, 1}, {1.0f, 0}}, t);
+  const float tuck = Bump(t, 0.2f, 0.85f);
+  Pose p;
+  p.turn["Spine"] = Rx(30 * reach);
+  p.turn["Chest"] = Rx(10 * reach);
+  p.turn["LeftUpperLeg"] = Ry(-20 * tuck) * Rx(-80 * tuck);
+  p.turn["RightUpperLeg"] = Ry(-20 * tuck) * Rx(-75 * tuck);
+  p.turn["LeftLowerLeg"] = Rx(100 * tuck);
+  p.turn["RightLowerLeg"] = Rx(95 * tuck);
+  Arms(p, 72 - 20 * reach, -60 * reach, -60 * reach, 10);
+  return p;
+}
+
+// Arms overhead pull the body up, then push down on the ledge while a knee comes over it.
+Pose ClimbUp(float t) {
+  const float high = Track({{0, 1}, {0.6f, 1}, {1.1f, 0.2f}, {1.5f, 0}}, t);
+  const float knee = Bump(t, 0.5f, 1.4f);
+  Pose p;
+  p.turn["Spine"] = Rx(25 * Bump(t, 0.4f, 1.4f));
+  p.turn["LeftUpperLeg"] = Rx(-90 * knee);
+  p.turn["LeftLowerLeg"] = Rx(110 * knee);
+  p.turn["RightUpperLeg"] = Rx(-30 * Bump(t, 0.8f, 1.5f));
+  p.turn["RightLowerLeg"] = Rx(40 * Bump(t, 0.8f, 1.5f));
+  Arms(p, 72 - 60 * high, -160 * high, -160 * high, 10 + 40 * Bump(t, 0.5f, 1.3f));
+  return p;
+}
+
+// From standing, a jump to hang from the ledge by both hands, legs hanging.
+Pose StandToFreeHang(float t) {
+  const float up = Track({{0, 0}, {0.35f, 1}, {1.0f, 1}}, t);
+  const float swing = std::sin(2 * kPi * t) * Clamp01((t - 0.35f) / 0.3f);
+  Pose p;
+  p.turn["LeftUpperLeg"] = Rx(-20 * Bump(t, 0.1f, 0.5f) + 6 * swing);
+  p.turn["RightUpperLeg"] = Rx(-20 * Bump(t, 0.1f, 0.5f) + 6 * swing);
+  p.turn["LeftLowerLeg"] = Rx(25 * Bump(t, 0.1f, 0.6f));
+  p.turn["RightLowerLeg"] = Rx(25 * Bump(t, 0.1f, 0.6f));
+  p.turn["Head"] = Rx(-15 * up);
+  Arms(p, 72 - 72 * up, -170 * up, -170 * up, 5);
+  return p;
+}
+
 // Stepping round on the spot; the hips' turn becomes root motion.
 Pose Turn(float t, float degreesPerSecond) {
   Pose p = Stride(2 * kPi * t, 12, 25, 8, 72, 12, 2, 0.015f);
@@ -357,6 +416,10 @@ std::vector<ClipDef> Clips() {
       {"Eat", 2.0f, WrapMode::Once, false, Eat, {}},
       {"GetUpBack", 2.0f, WrapMode::Once, false, GetUpBack, {}},
       {"GetUpFront", 2.0f, WrapMode::Once, false, GetUpFront, {}},
+      {"StepUp", 1.0f, WrapMode::Once, false, StepUp, {}},
+      {"Vault", 1.0f, WrapMode::Once, false, Vault, {}},
+      {"ClimbUp", 1.5f, WrapMode::Once, false, ClimbUp, {}},
+      {"StandToFreeHang", 1.0f, WrapMode::Once, false, StandToFreeHang, {}},
   };
 }
 
@@ -503,6 +566,14 @@ OJson Controller() {
   states.push_back(ClipState("Eat", "Eat", "Eat"));
   states.push_back(ClipState("GetUpBack", "GetUpBack", "GetUp"));
   states.push_back(ClipState("GetUpFront", "GetUpFront", "GetUp"));
+  // The climbing controller cross-fades into these; their state events open its matching windows and
+  // end the climb. The hang waits for the controller to chain it into the climb-up.
+  const char* climbs[] = {"StepUp", "Vault", "ClimbUp", "StandToFreeHang"};
+  for (const char* c : climbs) {
+    OJson state = ClipState(c, c, "Climb");
+    state["behaviours"] = OJson::array({std::string("SMB_Event.") + c});
+    states.push_back(state);
+  }
   base["states"] = states;
 
   OJson moves = OJson::array();
@@ -522,6 +593,7 @@ OJson Controller() {
   moves.push_back(FromAny("Eat", 0.2, Fired(kTriggerEat)));
   for (const char* s : {"GetHit1", "GetHit2"}) moves.push_back(AtEnd(s, "Locomotion", 0.85, 0.15));
   for (const char* s : {"Revive", "Eat", "GetUpBack", "GetUpFront"}) moves.push_back(AtEnd(s, "Locomotion", 0.9, 0.25));
+  for (const char* s : {"StepUp", "Vault", "ClimbUp"}) moves.push_back(AtEnd(s, "Locomotion", 0.9, 0.2));
   base["transitions"] = moves;
 
   // Attacks move only the upper body, so an NPC can strike while its legs walk. Cuts are instant: a

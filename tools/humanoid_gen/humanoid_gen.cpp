@@ -796,6 +796,32 @@ Json UiBox(double w, double h, double x = 0, double y = 0) {
 Json Colour(double r, double g, double b, double a = 1) { return Json::array({Dec(r), Dec(g), Dec(b), Dec(a)}); }
 
 /// The blood burst of a hit, at chest height; the controller emits it, so it neither plays nor streams.
+// The climbing controller's settings for a body `height` tall: what it may climb and how each move ends.
+Json ClimbingComponent(double height) {
+  const double k = height / 1.78;
+  auto move = [](const char* state, double fade) {
+    return Json::object({{"stateName", state}, {"layer", 0}, {"timeOffset", 0}, {"transitionDuration", fade}});
+  };
+  Json f = Json::object();
+  f["_wallAngleMax"] = 45;
+  f["_groundAngleMax"] = 30;
+  f["_layerMaskClimb"] = 1;  // Default
+  f["_overpassHeight"] = Dec(2.2 * k);
+  f["_hangHeight"] = Dec(2.0 * k);
+  f["_climbUpHeight"] = Dec(1.2 * k);
+  f["_vaultHeight"] = Dec(0.6 * k);
+  f["_stepHeight"] = Dec(0.25 * k);
+  f["_endOffset"] = Vec({0, 0, 0.4 * k});
+  f["_hangOffset"] = Vec({0, -1.95 * k, -0.3 * k});
+  f["_climbOriginDown"] = Vec({0, 3.0 * k, 0.7 * k});
+  f["_standToFreeHandSetting"] = move("StandToFreeHang", 0.1);
+  f["_climbUpSetting"] = move("ClimbUp", 0.1);
+  f["_vaultSetting"] = move("Vault", 0.1);
+  f["_stepUpSetting"] = move("StepUp", 0.1);
+  f["_climbTimeout"] = 5;
+  return Json::object({{"type", "Comp_CharacterController"}, {"fields", f}});
+}
+
 Json BloodNode(double height) {
   Json main = Json::object({{"duration", 1}, {"loop", false}, {"startLifetime", 0.6}, {"startSpeed", 2},
                             {"startSize", 0.06}, {"startColor", Colour(0.6, 0.03, 0.03)}, {"gravityModifier", 1},
@@ -1147,6 +1173,9 @@ Json BuildNpcTemplate(const Variant& v) {
   for (const char* part : {"NPCRagdollDismember", "RagdollPushAndGetUp"})
     components.push_back(Json::object({{"type", part}}));
   components.push_back(ProceduralRagdollComponent(v));
+  // Climbing while steered: the move states' events come through the curator; heights scale with the body.
+  components.push_back(Json::object({{"type", "Comp_SMBEventCurrator"}}));
+  components.push_back(ClimbingComponent(height));
 
   // Off "Default", so rays that look for the ground (the spawn placement, the height queries) pass the body.
   Json root = Json::object();
