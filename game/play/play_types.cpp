@@ -13,10 +13,12 @@
 #include "game/play/guliotine.h"
 #include "game/play/hand.h"
 #include "game/play/hazmat.h"
+#include "game/play/healing_zone.h"
 #include "game/play/instantiate_prefab_on_destroy.h"
 #include "game/play/magic_staff.h"
 #include "game/play/player_controller.h"
 #include "game/play/ray_cast.h"
+#include "game/play/screenshots.h"
 #include "game/play/swipe_input.h"
 #include "game/play/sword.h"
 #include "game/play/vexor_projectile_script.h"
@@ -46,6 +48,8 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<ArrowFlying>("ArrowFlying");
   TypeRegistry::Register<PlayerController>("PlayerController");
   TypeRegistry::Register<RayCast>("RayCast");
+  TypeRegistry::Register<HealingZone>("HealingZone");
+  TypeRegistry::Register<Screenshots>("Screenshots");
 }
 
 }  // namespace game
