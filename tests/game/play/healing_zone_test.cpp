@@ -1,5 +1,6 @@
 // The healing zone with shipped NPCs on a code-built level: the points a frame gives at each frame rate,
-// the cap at the maximum and the health bar, several NPCs inside, one leaving, one destroyed inside.
+// the cap at the maximum and the health bar, several NPCs inside, one leaving, one destroyed inside; and
+// the zone placed in the first level healing an NPC on the real frame loop.
 #include <gtest/gtest.h>
 
 #include "engine/core/layers.h"
@@ -12,6 +13,7 @@
 #include "game/npc/health_bar.h"
 #include "game/play/healing_zone.h"
 #include "tests/game/npc/npc_level_fixture.h"
+#include "tests/support/level_scene_fixture.h"
 
 namespace game::test {
 namespace {
@@ -165,6 +167,43 @@ TEST_F(Zone, AnNpcDestroyedInsideIsDroppedAndTheOthersGoOnHealing) {
   EXPECT_EQ(zone->person, nullptr);
   EXPECT_TRUE(zone->occupants.empty());
   EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+}
+
+// The shipped first level: its zone stands clear of the spawn ray's ground, is seen (a mesh with a
+// material) and heals an NPC put down in it.
+struct LevelZone : LevelScene {};
+
+TEST_F(LevelZone, TheFirstLevelsZoneHealsAnNpcStandingInIt) {
+  ASSERT_NO_FATAL_FAILURE(LoadLevel(SceneNames::Level1));
+  GameObject* go = GameObject::Find("HealingZone");
+  ASSERT_NE(go, nullptr);
+  auto* zone = go->GetComponent<HealingZone>();
+  ASSERT_NE(zone, nullptr);
+  GameObject* glow = GameObject::Find("HealingZone/Glow");
+  ASSERT_NE(glow, nullptr);
+  auto* filter = glow->GetComponent<engine::MeshFilter>();
+  auto* renderer = glow->GetComponent<engine::MeshRenderer>();
+  ASSERT_TRUE(filter && renderer);
+  EXPECT_TRUE(filter->sharedMesh());
+  ASSERT_TRUE(renderer->sharedMaterial());
+  EXPECT_GT(renderer->sharedMaterial()->color.g, 0.8f);
+
+  const engine::Vector3 at = go->transform()->position();
+  LogCapture cap;
+  GameObject* real = SpawnAt(EquipmentType::BikerQuibbet, at.x, at.z);
+  auto* npc = real ? real->GetComponent<NPCController>() : nullptr;
+  ASSERT_NE(npc, nullptr);
+  PlayFrames(10);
+  ASSERT_EQ(zone->person, npc->pass);
+  npc->pass->eqSer.healthAmount = npc->pass->eqSer.maxHealth - 30;
+  PlayFrames(20);
+  EXPECT_EQ(npc->pass->eqSer.healthAmount, npc->pass->eqSer.maxHealth - 10);
+  PlayFrames(20);
+  EXPECT_EQ(npc->pass->eqSer.healthAmount, npc->pass->eqSer.maxHealth);
+  // What a scripted run watches for.
+  const std::string name = real->name();
+  EXPECT_EQ(cap.Count(LogLevel::Info, "HealingZone: " + name + " steps in"), 1);
+  EXPECT_EQ(cap.Count(LogLevel::Info, "HealingZone: " + name + " healed to "), 1);
 }
 
 }  // namespace
