@@ -6,6 +6,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/slider.h"
@@ -169,8 +170,8 @@ TEST_F(Zone, AnNpcDestroyedInsideIsDroppedAndTheOthersGoOnHealing) {
   EXPECT_EQ(cap.Count(LogLevel::Error), 0);
 }
 
-// The shipped first level: its zone stands clear of the spawn ray's ground, is seen (a mesh with a
-// material) and heals an NPC put down in it.
+// The shipped first level: its zone is seen (a mesh with a material, inside the first view) and heals
+// an NPC put down in it.
 struct LevelZone : LevelScene {};
 
 TEST_F(LevelZone, TheFirstLevelsZoneHealsAnNpcStandingInIt) {
@@ -189,6 +190,14 @@ TEST_F(LevelZone, TheFirstLevelsZoneHealsAnNpcStandingInIt) {
   EXPECT_GT(renderer->sharedMaterial()->color.g, 0.8f);
 
   const engine::Vector3 at = go->transform()->position();
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  for (float dx : {-1.5f, 0.0f, 1.5f})
+    for (float dz : {-1.5f, 0.0f, 1.5f}) {
+      const engine::Vector3 v = cam->WorldToViewportPoint(at + engine::Vector3(dx, 0, dz));
+      EXPECT_TRUE(v.z > 0 && v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1)
+          << "the disc's point " << dx << ", " << dz << " is out of the first view: " << v.x << " " << v.y << " " << v.z;
+    }
   LogCapture cap;
   GameObject* real = SpawnAt(EquipmentType::BikerQuibbet, at.x, at.z);
   auto* npc = real ? real->GetComponent<NPCController>() : nullptr;
