@@ -33,9 +33,6 @@ std::string PartName(const std::string& bone) {
   return out;
 }
 
-namespace {
-
-// Whatever a target is: the item it belongs to, else the object's name.
 std::string TargetName(Transform* t) {
   if (!t) return "nothing";
   engine::GameObject* go = t->gameObject();
@@ -43,8 +40,12 @@ std::string TargetName(Transform* t) {
   return go->name();
 }
 
+namespace {
+
 // The body parts an NPC can lose.
 constexpr size_t kParts = 10;
+/// Seconds between two wound reports of one NPC.
+constexpr float kHurtEvery = 2.0f;
 
 // "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string>& names) {
@@ -157,6 +158,15 @@ void NpcWatch::Look() {
     if (is.doing == Doing::Chases && (was.doing != Doing::Chases || was.chased != is.chased))
       Log::Info("sandbox: {} chases {}", name, is.chased);
     if (is.hitCount != was.hitCount) Log::Info("sandbox: {} strikes {}", name, TargetName(target));
+    // Wounds, told at most every 2 s so a burst reads as one line.
+    const int health = npc->pass->eqSer.healthAmount;
+    if (was.health < 0 || health > was.health) {
+      is.health = health;
+    } else if (health < was.health && time - was.hurtAt >= kHurtEvery) {
+      Log::Info("sandbox: {} is hurt at {:.2f} s: {} health left (-{})", name, time, health, was.health - health);
+      is.health = health;
+      is.hurtAt = time;
+    }
     if (was.alert && !is.alert) Log::Info("sandbox: {} gives up", name);
     if (is.doing == Doing::Wanders &&
         (was.doing != Doing::Wanders || Vector3::Distance(was.wanderTo, is.wanderTo) > 0.05f))

@@ -19,6 +19,8 @@ namespace sandbox {
 std::string ItemName(const game::EquipmentPassport& p);
 /// A bone's name as a player says it: "LeftLowerArm" is "left lower arm".
 std::string PartName(const std::string& bone);
+/// Whatever a target is: the item it belongs to, else the object's name.
+std::string TargetName(engine::Transform* t);
 
 /// The live NPCs of the scene registry: items whose real object carries an NPCController.
 std::vector<game::NPCController*> LiveNpcs();
@@ -46,6 +48,9 @@ class NpcWatch {
     bool alert = false;
     int hitCount = 0;
     int ragdollState = 0;
+    /// Health last told of (-1: none yet) and when.
+    int health = -1;
+    float hurtAt = -10;
     bool panel = false;
     /// What it holds, as the log names items (empty: its bare hand or nothing).
     std::string holds;

@@ -8,9 +8,11 @@
 #include "apps/sandbox/stage_watch.h"
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
+#include "apps/sandbox/play_watch.h"
 #include "apps/sandbox/pointer_commands.h"
 #include "apps/sandbox/service_watch.h"
 #include "apps/sandbox/ui_watch.h"
+#include "apps/sandbox/wiring_watch.h"
 #include "engine/app/application.h"
 #include "engine/content/content.h"
 #include "engine/content/scene_manager.h"
@@ -282,6 +284,8 @@ int RunGame(const RunnerOptions& options) {
   HazardWatch hazardWatch;
   StageWatch stageWatch;
   ServiceWatch serviceWatch;
+  PlayWatch playWatch;
+  WiringWatch wiringWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {
@@ -299,6 +303,8 @@ int RunGame(const RunnerOptions& options) {
     handWatch.Look();
     hazardWatch.Look();
     stageWatch.Look();
+    playWatch.Look();
+    wiringWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

@@ -58,14 +58,22 @@ UiWatch::UiWatch() {
               body.empty() ? "" : ": " + body, buttons,
               waits ? " and waits behind \"" + popups->lastOpened->Title + "\"" : "");
   });
-  popupOpenToken_ = game::PopupManager::PopupOpen.AddListener([](bool open) {
+  popupOpenToken_ = game::PopupManager::PopupOpen.AddListener([this](bool open) {
     game::GameManager* hub = game::GameManager::Instance.Get();
     game::PopupManager* popups = hub ? hub->popupManager.Get() : nullptr;
-    const std::string title = popups && popups->lastOpened ? popups->lastOpened->Title : std::string("?");
-    if (open)
-      Log::Info("sandbox: the popup \"{}\" shows at {:.2f} s", title, engine::Time::time());
-    else
-      Log::Info("sandbox: the popup \"{}\" closes at {:.2f} s", title, engine::Time::time());
+    const game::PopUpInfo* info = popups ? popups->lastOpened.get() : nullptr;
+    const std::string title = info ? info->Title : std::string("?");
+    const float now = engine::Time::time();
+    if (open) {
+      if (info != announced_) Log::Info("sandbox: the popup \"{}\" shows at {:.2f} s", title, now);
+      announced_ = info;
+    } else if (info != announced_) {
+      // A view that lets the queue go on as it opens reports closed before it is told open.
+      Log::Info("sandbox: the popup \"{}\" shows at {:.2f} s and lets the queue go on", title, now);
+      announced_ = info;
+    } else {
+      Log::Info("sandbox: the popup \"{}\" closes at {:.2f} s", title, now);
+    }
   });
 }
 

@@ -6,6 +6,7 @@
 
 namespace game {
 class EquipmentPassport;
+class PopUpInfo;
 }
 
 namespace sandbox {
@@ -33,6 +34,8 @@ class UiWatch {
   int popupOpenToken_ = 0;
   /// The view last opened, named in the next close.
   std::string lastOpened_;
+  /// The popup request last told as shown.
+  const game::PopUpInfo* announced_ = nullptr;
   std::vector<std::shared_ptr<game::EquipmentPassport>> made_;
 };
 

@@ -23,6 +23,8 @@
 #include "game/services/localization_manager.h"
 #include "game/services/not_built.h"
 #include "game/services/sound_manager.h"
+#include "game/ui/bottom_inventory.h"
+#include "game/ui/bottom_inventory_item_ui.h"
 #include "game/ui/gold_manager.h"
 #include "game/services/popup_base.h"
 #include "game/ui/inventory_view.h"
@@ -60,6 +62,8 @@ void ResetGameState() {
   PlayerHealth::ResetStatics();
   UIView::ResetStatics();
   InventoryView::ResetStatics();
+  BottomInventory::ResetStatics();
+  BottomInventoryItemUI::ResetStatics();
   UI_Controller::ResetStatics();
   VictoryView::ResetStatics();
   GoldManager::ResetStatics();

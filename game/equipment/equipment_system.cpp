@@ -102,11 +102,17 @@ void EquipmentSystem::LoadLevelNow() {
     pickups->LoadSceneItems();
   }
   if (game::SaverEquipment* saver = saverEquipment.Get()) saver->SaveEquipmentFromScene();
+  // The scene is listed now, so its pick-ups are stored with it from the start.
+  if (game::PickUpLoader* pickups = PickUpLoader.Get()) {
+    pickups->KeepSceneItems(true);
+    pickups->SaveSceneItems();
+  }
 }
 
 void EquipmentSystem::LoadPickUpItems() {
   game::LoaderEquipment* loader = loaderEquipment.Get();
   if (!loader) return;
+  if (game::PickUpLoader* pickups = PickUpLoader.Get()) pickups->KeepSceneItems(false);
   loader->CreateContainers();
   if (!loader->scene) return;
   TakePlayerItems();
@@ -114,16 +120,18 @@ void EquipmentSystem::LoadPickUpItems() {
   if (!pickups) return;
   GameObject* container = loader->sceneContainer.Get();
   pickups->Init(container ? container->transform() : nullptr, loader);
-  pickups->LoadPickUpItems();
+  // Listed before this visit: the loader hid the pick-ups instead of creating them.
   SceneLoader* sl = SceneLoader::Instance.Get();
   PlatformSDK* sdk = PlatformSDK::Instance.Get();
+  bool wasListed = false;
   if (sl && sdk && sdk->PlayerInfo) {
     const auto& listed = sdk->PlayerInfo->PickUpList();
-    if (Transform* pc = PickUpContainer.Get();
-        pc && std::find(listed.begin(), listed.end(), sl->currScene) != listed.end()) {
-      pc->gameObject()->SetActive(true);
-      pickups->CreatePickUpItems();
-    }
+    wasListed = std::find(listed.begin(), listed.end(), sl->currScene) != listed.end();
+  }
+  pickups->LoadPickUpItems();
+  if (Transform* pc = PickUpContainer.Get(); pc && wasListed) {
+    pc->gameObject()->SetActive(true);
+    pickups->CreatePickUpItems();
   }
   pickups->LoadSceneItems();
 }
@@ -133,6 +141,10 @@ void EquipmentSystem::UnloadLevel() {
     for (const auto& item : ext->GetAllPlayerEquipments())
       if (GameObject* real = item->gO.Get()) Object::Destroy(real);
   if (game::SaverEquipment* saver = saverEquipment.Get()) saver->SaveEquipmentFromScene();
+  if (game::PickUpLoader* pickups = PickUpLoader.Get(); pickups && pickups->keepsSceneItems()) {
+    pickups->SaveSceneItems();
+    pickups->KeepSceneItems(false);
+  }
   if (game::LoaderEquipment* loader = loaderEquipment.Get()) loader->UnLoadEquipment();
   PickUpContainer.Reset();
   if (game::PickUpLoader* pickups = PickUpLoader.Get()) pickups->UnloadItems();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/content/instantiate.h"
 #include "engine/content/resources.h"
@@ -18,6 +19,7 @@
 #include "game/equipment/platform_sdk.h"
 #include "game/equipment/saver_equipment.h"
 #include "game/equipment/scene_loader.h"
+#include "game/services/not_built.h"
 
 namespace game {
 
@@ -350,8 +352,13 @@ LoaderEquipment::PassportList LoaderEquipment::LoadSavedEquipment() {
                why, src.droppedKey);
     src.dropped.push_back(e);
   };
+  // An item the player took from the level may still be in the level's text (a kill between the two
+  // writes): the player's entry wins.
+  std::unordered_set<std::string> playerIds;
+  for (const EquipmentPassSer& e : second.objects) playerIds.insert(e.id);
   for (Source& src : sources)
     for (const EquipmentPassSer& e : src.set->objects) {
+      if (&src == &sources[0] && playerIds.count(e.id)) continue;
       if (!KnownScene(e.scene) && !e.isPlayerOwn) {
         drop(src, e, fmt::format("its scene number {} is unknown", static_cast<int>(e.scene)));
         continue;
@@ -448,12 +455,6 @@ void LoaderEquipment::LoadMainPassFromSave() {
 void LoaderEquipment::LoadAdditionalPassFromSave() {
   for (const PassportPtr& p : LoadSavedEquipment())
     if (std::find(eqScene.begin(), eqScene.end(), p) == eqScene.end()) eqScene.push_back(p);
-}
-
-void PickUpLoader::LoadSceneItems() {
-  LoaderEquipment* loader = _loaderEquipment.Get();
-  if (!loader) return;
-  loader->LoadObjects(loader->scene, true, loader->eqScene, false);
 }
 
 }  // namespace game

@@ -23,7 +23,6 @@ void PanelView::ReflectPanel(TypeBuilder<T>& t) {
   t.Field("content", &T::content);
 }
 
-void BottomInventory::Reflect(TypeBuilder<BottomInventory>& t) { ReflectPanel(t); }
 void StageView::Reflect(TypeBuilder<StageView>& t) { ReflectPanel(t); }
 void OfferUI::Reflect(TypeBuilder<OfferUI>& t) { ReflectPanel(t); }
 

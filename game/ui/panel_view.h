@@ -38,16 +38,6 @@ class PanelView : public engine::Behaviour, public iSimpleView {
   virtual const char* ViewName() const = 0;
 };
 
-/// The bottom quick-bar. Not built yet.
-class BottomInventory : public PanelView {
- public:
-  EquipViewTypes GetType() override { return EquipViewTypes::BottomInventory; }
-  static void Reflect(engine::TypeBuilder<BottomInventory>& t);
-
- protected:
-  const char* ViewName() const override { return "BottomInventory"; }
-};
-
 /// The stage list. Not built yet.
 class StageView : public PanelView {
  public:

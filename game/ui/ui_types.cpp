@@ -3,6 +3,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "game/ui/arm_help.h"
+#include "game/ui/bottom_inventory.h"
+#include "game/ui/bottom_inventory_item_ui.h"
 #include "game/ui/gold_manager.h"
 #include "game/ui/inventory_category_btn.h"
 #include "game/ui/inventory_item_ui.h"
@@ -10,6 +12,8 @@
 #include "game/ui/lucky_spin_view.h"
 #include "game/ui/npc_list_view.h"
 #include "game/ui/panel_view.h"
+#include "game/ui/shop_item_ui.h"
+#include "game/ui/shop_left_button_ui.h"
 #include "game/ui/shop_view.h"
 #include "game/ui/spin_item_ui.h"
 #include "game/ui/ui_controller.h"
@@ -33,10 +37,13 @@ void RegisterUiTypes() {
   TypeRegistry::Register<InventoryCategoryBtn>("InventoryCategoryBtn");
   TypeRegistry::Register<InventoryItemUI>("InventoryItemUI");
   TypeRegistry::Register<ShopView>("ShopView");
+  TypeRegistry::Register<ShopItemUI>("ShopItemUI");
+  TypeRegistry::Register<ShopLeftButtonUI>("ShopLeftButtonUI");
   TypeRegistry::Register<VictoryView>("VictoryView");
   TypeRegistry::Register<LuckySpinView>("LuckySpinView");
   TypeRegistry::Register<SpinItemUI>("SpinItemUI");
   TypeRegistry::Register<BottomInventory>("BottomInventory");
+  TypeRegistry::Register<BottomInventoryItemUI>("BottomInventoryItemUI");
   TypeRegistry::Register<StageView>("StageView");
   TypeRegistry::Register<OfferUI>("OfferUI");
   TypeRegistry::Register<NPCListView>("NPCListView");

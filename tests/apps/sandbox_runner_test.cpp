@@ -494,6 +494,53 @@ TEST(SandboxRunner, TheCrystalSessionWinsTheStageAndPaysTheGoldIntoTheSavedRecor
   EXPECT_EQ(pockets[2][1], pockets[0][1]);
 }
 
+TEST(SandboxRunner, TheShopSessionBuysFiresFightsAndCollectsAndARestartKeepsThem) {
+  engine::test::TempDir data;
+  const RunResult r = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) + "/Sessions/shop.json");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+  auto shows = [&](const std::string& text) { return r.output.find(text) != std::string::npos; };
+  auto count = [&](const std::string& pattern) {
+    const std::regex re(pattern);
+    return std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), re), std::sregex_iterator());
+  };
+  // The shop: a pile of gold for an advert, then a revolver for gold.
+  EXPECT_TRUE(shows("ShopView: bought Gold1 for an advert"));
+  EXPECT_TRUE(shows("sandbox: the player's gold goes from 1 to 101"));
+  EXPECT_TRUE(shows("ShopView: bought SM_Wep_Revolver_01 for 80 gold"));
+  EXPECT_TRUE(shows("sandbox: the player's gold goes from 101 to 21"));
+  // The quick-bar fires the revolver from the camera at the NPC under the screen centre.
+  EXPECT_TRUE(shows("sandbox: the quick-bar selects SM_Wep_Revolver_01"));
+  EXPECT_EQ(count(R"(the quick-bar fires SM_Wep_Revolver_01 from the camera at [0-9.]+ s: a burst of 7 shots at BikerQuibbet)"), 1);
+  EXPECT_GE(count(R"(BikerQuibbet \w+ is hurt at)"), 1);
+  // The camera pans under a swipe and rises under a pinch.
+  EXPECT_EQ(count(R"(the camera pans [0-9.]+ m to)"), 1);
+  EXPECT_EQ(count(R"(the camera rises to 13.8 m)"), 1);
+  // The creatures attack: the crab throws itself, the toilet fires, a human dies of it.
+  EXPECT_GE(count(R"(CrabQuibbet \(Clone\) jumps at (YellowGirl|BikerQuibbet|VosselYellow))"), 2);
+  EXPECT_GE(count(R"(ToiletQuibbet \w+ opens fire on (YellowGirl|BikerQuibbet|VosselYellow))"), 1);
+  EXPECT_GE(count(R"((YellowGirl|BikerQuibbet|VosselYellow) \w+ dies)"), 1);
+  // The second level's pick-ups become items, and one is taken into the pocket.
+  EXPECT_TRUE(shows("pick-ups of Level3: 4 of 4 made into items"));
+  EXPECT_TRUE(shows("sandbox: stacked SM_Wep_Revolver_01"));
+  // Its wiring area runs on its timers: the door opens, the lamp changes colour, a crate is spawned,
+  // another teleported onto the pad, and the sign keeps turning.
+  for (const char* event : {"the wiring area's door opens", "the lamp changes colour", "the spawner puts out a crate",
+                            "the crate is teleported onto the pad"})
+    EXPECT_EQ(count(std::string("sandbox: ") + event + " at"), 1) << event;
+  EXPECT_GE(count(R"re(the sign turns to "(Open|Closed)")re"), 3);
+
+  // A restart has the purchases and the pick-up: the bought revolver and the picked one, and the gold left.
+  const RunResult again = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) +
+                                  "/Sessions/shop.json --frames 60");
+  ASSERT_EQ(again.code, 0) << again.output;
+  EXPECT_TRUE(std::regex_search(again.output, std::regex(R"(sandbox: pocket: SM_Wep_Revolver_01 \w+ x2)"))) << again.output;
+  const std::string stored = StoredRecord(data);
+  EXPECT_NE(stored.find("\"Gold\":21,"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\"PickUpList\":[0,2]"), std::string::npos) << "both sandbox levels are listed: " << stored;
+}
+
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
   engine::test::TempDir data;
   const std::string session = std::string(SANDBOX_CONTENT_DIR) + "/Sessions/bad_entries.json";

@@ -43,11 +43,15 @@ const StageCase kStages[] = {
     {SceneNames::Map, {-12, 0, -8}, {12, 0, 8}, false},        // across the board
 };
 
-/// The colliders of a scene's objects, inactive ones left out.
+/// Pick-ups are items placed in the stage, not its scenery: they fall, walk and look like their items.
+bool IsPickUps(const GameObject* root) { return root->name() == "PickUpContainers"; }
+
+/// The colliders of a scene's scenery, inactive ones left out.
 std::vector<Collider*> CollidersOf(const Scene& scene) {
   std::vector<Collider*> out;
   for (GameObject* root : scene.GetRootGameObjects())
-    for (Collider* c : root->GetComponentsInChildren<Collider>()) out.push_back(c);
+    if (!IsPickUps(root))
+      for (Collider* c : root->GetComponentsInChildren<Collider>()) out.push_back(c);
   return out;
 }
 
@@ -214,9 +218,11 @@ TEST_F(StageLooks, EveryStageHasItsOwnGroundAndSky) {
     EXPECT_TRUE(newFloor) << name << " has the ground of " << floor->second;
 
     // Every drawn thing of a coloured stage says what it is made of.
-    for (GameObject* root : level.GetRootGameObjects())
+    for (GameObject* root : level.GetRootGameObjects()) {
+      if (IsPickUps(root)) continue;
       for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>()) {
         EXPECT_NE(r->sharedMaterial(), nullptr) << name << ": " << r->gameObject()->name();
       }
+    }
   }
 }

@@ -31,11 +31,10 @@ TEST_F(BaseScene, LevelPreparationDependsOnTheScene) {
     bool sandbox, waves;
   };
   const Case cases[] = {
-      {SceneNames::Level2, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, false, true},
-      {SceneNames::Level4, {"SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, false, false},
+      {SceneNames::Level2, {}, false, true},
+      {SceneNames::Level4, {}, false, false},
       // A later sandbox load neither opens the inventory through the registry nor builds the quick-bar.
-      {SceneNames::Level3, {"SwipeInput::OnStart", "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"}, true,
-       false},
+      {SceneNames::Level3, {}, true, false},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -44,9 +43,11 @@ TEST_F(BaseScene, LevelPreparationDependsOnTheScene) {
     hub->zombieWaves->EndLevel();
     loader->currScene = c.scene;
     hub->isFightOn = true;
+    hub->swipeInput->isInit = false;
     loader->StartCoroutine(hub->LoadLevel());
     Frames(2);
     EXPECT_EQ(NotBuiltCalls(), c.calls) << ToString(c.scene);
+    EXPECT_TRUE(hub->swipeInput->isInit) << ToString(c.scene);
     EXPECT_EQ(hub->level1->isInit, c.sandbox) << ToString(c.scene);
     EXPECT_EQ(hub->zombieWaves->isPlaying, c.waves) << ToString(c.scene);
     EXPECT_EQ(log.Count(LogLevel::Info, fmt::format("analytics: {}  ", ToString(c.scene))), 1);
@@ -115,8 +116,9 @@ TEST_F(BaseScene, UnloadLevelTearsDownInOrder) {
   ClearNotBuiltCalls();
   GameManager::isUnderControl = true;
   hub->UnloadLevel();
-  EXPECT_EQ(NotBuiltCalls(),
-            (std::vector<std::string>{"NPCListView::ClearView", "SwipeInput::ChangeHeight(5, 1)"}));
+  EXPECT_EQ(NotBuiltCalls(), (std::vector<std::string>{"NPCListView::ClearView"}));
+  // The hand-back raises the free camera by 5, held at the lowest height of 8.
+  EXPECT_FLOAT_EQ(hub->swipeInput->rig()->position().y, 8.0f);
   EXPECT_TRUE(popups->_popUpQueue.empty());
 }
 

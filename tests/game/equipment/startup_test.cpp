@@ -64,8 +64,7 @@ TEST_F(BaseScene, FullStartUpPreparesLevel1AndStoresTheRecord) {
   // has no views, so each of those asks is refused by name.
   EXPECT_EQ(log.Count(LogLevel::Error, "UIView: no Inventory view to show"), 1);
   EXPECT_EQ(log.Count(LogLevel::Error, "UIView: no BottomInventory view to show"), 2);
-  std::vector<std::string> want = {"SwipeInput::OnStart",
-                                   "SwipeInput::OnStart", "PickUpLoader::LoadPickUpItems"};
+  std::vector<std::string> want = {};
   EXPECT_EQ(NotBuiltCalls(), want);
   EXPECT_TRUE(hub->level1->isInit);
   EXPECT_FALSE(hub->sessionStart());

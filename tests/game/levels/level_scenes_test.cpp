@@ -11,6 +11,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/app/screen.h"
+#include "game/equipment/pick_up_loader.h"
 #include "tests/support/level_scene_fixture.h"
 #include "tests/support/nav_scene.h"
 
@@ -52,7 +53,13 @@ TEST_P(EveryScene, LoadsCleanlyWithGroundCameraAndNavigation) {
   GameObject* pickups = GameObject::Find("PickUpContainers");
   ASSERT_NE(pickups, nullptr) << "the pick-up loader looks for it";
   EXPECT_EQ(pickups->scene(), level);
-  EXPECT_EQ(pickups->transform()->childCount(), 0);
+  // Every pick-up the scene places became an item on this first visit.
+  for (Transform* group : pickups->transform()->children())
+    for (Transform* obj : group->children())
+      if (obj->gameObject()->GetComponent<PickUpCreator>()) {
+        auto* item = obj->gameObject()->GetComponent<Equipment>();
+        EXPECT_TRUE(item && item->equipment) << obj->gameObject()->name();
+      }
 
   GameObject* navigation = GameObject::Find("Navigation");
   ASSERT_NE(navigation, nullptr);
