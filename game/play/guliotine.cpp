@@ -56,7 +56,8 @@ void Guliotine::Update() {
 void Guliotine::OnTriggerEnter(engine::Collider* other) {
   if (state != GuliotineState::Ready || !other) return;
   NPCController* npc = other->gameObject()->GetComponent<NPCController>();
-  if (!npc) return;
+  // A body it has already beheaded can slide back into the trigger; only the living are loaded.
+  if (!npc || (npc->pass && npc->pass->eqSer.isDead)) return;
   npcController = npc;
   // The user lets go of an NPC dragged in.
   if (DragRagDoll* drag = DragController(); drag && drag->currentDraggingState == DragRagDoll::DraggingState::DraggingObject)

@@ -20,12 +20,14 @@
 #include "game/play/guliotine.h"
 #include "game/play/hand.h"
 #include "game/play/hazmat.h"
+#include "game/play/healing_zone.h"
 #include "game/play/instantiate_prefab_on_destroy.h"
 #include "game/play/magic_staff.h"
 #include "game/play/player_controller.h"
 #include "game/play/player_health.h"
 #include "game/play/player_navigator.h"
 #include "game/play/ray_cast.h"
+#include "game/play/screenshots.h"
 #include "game/play/smb_event.h"
 #include "game/play/swipe_input.h"
 #include "game/play/sword.h"
@@ -59,6 +61,8 @@ void RegisterPlayTypes() {
   TypeRegistry::Register<PlayerHealth>("PlayerHealth");
   TypeRegistry::Register<PlayerNavigator>("PlayerNavigator");
   TypeRegistry::Register<BuildingEventFollower>("BuildingEventFollower");
+  TypeRegistry::Register<HealingZone>("HealingZone");
+  TypeRegistry::Register<Screenshots>("Screenshots");
 
   // Climbing.
   using namespace Tarnwick;

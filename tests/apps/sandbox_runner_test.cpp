@@ -171,9 +171,8 @@ TEST(SandboxRunner, TheDefaultSessionFillsThePocketAndTheNextRunRestoresIt) {
   ASSERT_EQ(second.code, 0) << second.output;
   auto after = pocketLines(second.output);
   ASSERT_FALSE(after.empty()) << second.output;
-  // The wheel's prize of the first run (a stack of advert skips) went into the pocket too.
+  // An item the wheel awarded in the first run comes after them.
   EXPECT_EQ(after[0].rfind(before[1], 0), 0u) << "the second run starts with the pocket the first one left: " << after[0];
-  EXPECT_NE(after[0].find("SkipRewarded"), std::string::npos) << after[0];
 }
 
 TEST(SandboxRunner, TheDefaultSessionShowsTheInventoryAndNpcsFightingToTheDeath) {

@@ -219,7 +219,14 @@ TEST_F(Guillotines, ASecondNpcDuringTheRiseIsIgnoredAndOneAfterItClearsTheOldAtt
   ASSERT_EQ(g->state, State::Ready);
   EXPECT_TRUE(first->pass->eqSer.isDead);
   for (const auto& p : old) EXPECT_TRUE(p.Get()) << "the old points still hold the body until the next load";
+  // The beheaded body moved out of the trigger and back is not loaded again.
   MoveTo(second, g->transform()->position() + Vector3(3, 0, 0));
+  MoveTo(first, g->transform()->position() + Vector3(-3, 0, 0));
+  Seconds(0.2f);
+  MoveTo(first, ByTheBench(g));
+  Seconds(0.2f);
+  EXPECT_EQ(g->state, State::Ready);
+  MoveTo(first, g->transform()->position() + Vector3(-3, 0, 0));
   Seconds(0.2f);
   MoveTo(second, ByTheBench(g));
   Seconds(0.1f);
