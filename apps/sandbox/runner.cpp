@@ -6,6 +6,7 @@
 #include "apps/sandbox/hand_watch.h"
 #include "apps/sandbox/hazard_watch.h"
 #include "apps/sandbox/stage_watch.h"
+#include "apps/sandbox/hud_watch.h"
 #include "apps/sandbox/item_commands.h"
 #include "apps/sandbox/npc_watch.h"
 #include "apps/sandbox/play_watch.h"
@@ -286,6 +287,7 @@ int RunGame(const RunnerOptions& options) {
   ServiceWatch serviceWatch;
   PlayWatch playWatch;
   WiringWatch wiringWatch;
+  HudWatch hudWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {
@@ -305,6 +307,7 @@ int RunGame(const RunnerOptions& options) {
     stageWatch.Look();
     playWatch.Look();
     wiringWatch.Look();
+    hudWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

@@ -540,6 +540,59 @@ TEST(SandboxRunner, TheShopSessionBuysFiresFightsAndCollectsAndARestartKeepsThem
   EXPECT_NE(stored.find("\"PickUpList\":[0,2]"), std::string::npos) << "both sandbox levels are listed: " << stored;
 }
 
+TEST(SandboxRunner, TheDefaultSessionShowsTheHudFollowingThePlayAndChoosesAnotherStage) {
+  const DefaultSession& session = DefaultSession::Get();
+  ASSERT_EQ(session.run.code, 0);
+  // The tutorial hand points at the fight button from when two NPCs stand until the button is pressed.
+  const auto hand = session.Matches(std::regex(R"(the tutorial hand (points at the fight button|goes) at ([0-9.]+) s)"));
+  ASSERT_EQ(hand.size(), 2u) << session.run.output;
+  EXPECT_EQ(hand[0][1], "points at the fight button");
+  EXPECT_EQ(hand[1][1], "goes");
+  const auto press = session.run.output.find("a finger taps Canvas's HUD/FightButton");
+  ASSERT_NE(press, std::string::npos);
+  EXPECT_LT(press, session.run.output.find("the tutorial hand goes"));
+  EXPECT_NE(StoredRecord(session.data).find("\"isHelpArmFightPressed\":true"), std::string::npos);
+  // The NPC list grows with the spawns and shrinks with the removals.
+  const auto rows = session.Matches(std::regex(R"(the NPC list shows (.*))"));
+  ASSERT_GE(rows.size(), 4u);
+  size_t most = 0;
+  for (const auto& r : rows) most = std::max<size_t>(most, std::count(r[1].first, r[1].second, ',') + 1);
+  EXPECT_GE(most, 7u) << "the six fighters and the first NPC";
+  EXPECT_TRUE(session.Shows("the NPC list shows VosselYellowIcon, BikerQuibbetIcon, VosselYellowIcon, YellowGirlIcon\n"))
+      << "the dead are gone from it";
+  // The money display follows the gold and the gems.
+  const auto money = session.Matches(std::regex(R"(the money display shows (\d+) gold, (\d+) gems)"));
+  ASSERT_GE(money.size(), 3u);
+  EXPECT_EQ(money.front()[1], "1");
+  const auto gold = session.Matches(std::regex(R"(the player's gold goes from \d+ to (\d+))"));
+  ASSERT_FALSE(gold.empty());
+  EXPECT_EQ(money.back()[1], gold.back()[1]);
+  // While steering an NPC the stage list is opened from its controls and the forest sandbox chosen.
+  const auto list = session.run.output.find("sandbox: view Stages opened");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_NE(session.run.output.find("sandbox: the loading screen comes up", list), std::string::npos);
+  EXPECT_NE(session.run.output.find("pick-ups of Level3: 4 of 4 made into items", list), std::string::npos);
+}
+
+TEST(SandboxRunner, TheClimbingSessionStepsVaultsClimbsAndHangs) {
+  engine::test::TempDir data;
+  const RunResult r = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) + "/Sessions/climb.json");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+  std::vector<std::string> moves;
+  std::vector<float> tops;
+  const std::regex line(R"(YellowGirl \w+ (climbs: (\w+)|stands on top, ([0-9.]+) m up))");
+  for (auto it = std::sregex_iterator(r.output.begin(), r.output.end(), line); it != std::sregex_iterator(); ++it) {
+    if ((*it)[2].matched) moves.push_back((*it)[2]);
+    if ((*it)[3].matched) tops.push_back(std::stof((*it)[3]));
+  }
+  EXPECT_EQ(moves, (std::vector<std::string>{"StepUp", "Vault", "ClimbUp", "StandToFreeHang", "ClimbUp"})) << r.output;
+  ASSERT_EQ(tops.size(), 4u) << r.output;
+  const float want[] = {0.45f, 0.95f, 1.65f, 2.45f};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(tops[i], want[i], 0.05f) << i;
+}
+
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
   engine::test::TempDir data;
   const std::string session = std::string(SANDBOX_CONTENT_DIR) + "/Sessions/bad_entries.json";
