@@ -12,7 +12,8 @@ namespace game {
 
 namespace {
 
-NPCController* NpcOf(engine::Collider* c) { return c ? c->gameObject()->GetComponent<NPCController>() : nullptr; }
+// An NPC counts by its own collider or by a body part still on it (a dropped ragdoll lands part first).
+NPCController* NpcOf(engine::Collider* c) { return c ? c->gameObject()->GetComponentInParent<NPCController>() : nullptr; }
 
 }  // namespace
 

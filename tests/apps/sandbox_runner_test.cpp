@@ -513,6 +513,9 @@ TEST(SandboxRunner, TheShopSessionBuysFiresFightsAndCollectsAndARestartKeepsThem
   EXPECT_TRUE(shows("sandbox: the quick-bar selects SM_Wep_Revolver_01"));
   EXPECT_EQ(count(R"(the quick-bar fires SM_Wep_Revolver_01 from the camera at [0-9.]+ s: a burst of 7 shots at BikerQuibbet)"), 1);
   EXPECT_GE(count(R"(BikerQuibbet \w+ is hurt at)"), 1);
+  // Carried over the healing zone, the wounded NPC heals to full.
+  EXPECT_TRUE(shows("HealingZone: BikerQuibbet (Clone) steps in"));
+  EXPECT_TRUE(shows("HealingZone: BikerQuibbet (Clone) healed to 140"));
   // The camera pans under a swipe and rises under a pinch.
   EXPECT_EQ(count(R"(the camera pans [0-9.]+ m to)"), 1);
   EXPECT_EQ(count(R"(the camera rises to 13.8 m)"), 1);

@@ -102,6 +102,22 @@ TEST_F(Zone, LeavesAnNpcAtFullHealthAndItsBarAloneAndNeverHealsTheDead) {
   EXPECT_EQ(Health(dead), Max(dead) - 30);
 }
 
+TEST_F(Zone, AnNpcWithOnlyItsBodyPartsInsideHealsToo) {
+  HealingZone* zone = MakeZone(0, 0, 1.5f);
+  NPCController* npc = SpawnNpc(EquipmentType::BikerQuibbet, 6, 0);
+  ASSERT_TRUE(npc);
+  Frames(10);
+  ASSERT_TRUE(zone->occupants.empty());
+  // Its own colliders off, as while it falls as a ragdoll: its body parts are what touch the zone.
+  for (engine::Collider* c : npc->gameObject()->GetComponents<engine::Collider>()) c->SetEnabled(false);
+  Hurt(npc, 30);
+  Move(npc, 0, 0);
+  Frames(40);
+  ASSERT_EQ(zone->occupants.size(), 1u);
+  EXPECT_EQ(zone->person, npc->pass);
+  EXPECT_EQ(Health(npc), Max(npc));
+}
+
 TEST_F(Zone, EveryoneInsideHealsAndOneLeavingStopsOnlyItsOwnHealing) {
   HealingZone* zone = MakeZone(0, 0);
   NPCController* stays = SpawnNpc(EquipmentType::BikerQuibbet, 1.0f, 0);
