@@ -28,6 +28,7 @@
 #include "game/npc/health_bar.h"
 #include "game/npc/npc_brevant_inputs.h"
 #include "game/npc/npc_controller_ui.h"
+#include "game/npc/npc_effects.h"
 #include "game/npc/npc_enemy.h"
 #include "game/npc/npc_ragdoll_dismember.h"
 #include "game/npc/npc_third_person_controller.h"
@@ -144,19 +145,7 @@ engine::Routine NPCController::InitDismemberAtEndOfFrame() {
 
 void NPCController::AudioSource(engine::AudioSource* audio) { audioSource = audio; }
 
-void NPCController::PlayRandomSound(SoundsTitles soundsTitles) {
-  engine::AudioSource* source = audioSource.Get();
-  if (!source || !pass || pass->Sounds.empty()) return;
-  std::vector<const std::string*> clips;
-  for (const auto& [clip, title] : pass->Sounds)
-    if (title == soundsTitles) clips.push_back(&clip);
-  if (clips.empty()) return;
-  const std::string& path = *clips[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
-  auto clip = engine::Resources::Load<engine::AudioClip>(path);
-  if (!clip) return;
-  source->SetClip(std::move(clip));
-  source->Play();
-}
+void NPCController::PlayRandomSound(SoundsTitles soundsTitles) { PlayRecordSound(audioSource.Get(), pass.get(), soundsTitles); }
 
 void NPCController::ShowUIControls(bool show) {
   if (NPCControllerUI* ui = npcControllerUi.Get()) ui->Show(show);

@@ -15,6 +15,7 @@
 #include "game/equipment/game_manager.h"
 #include "game/equipment/scene_loader.h"
 #include "game/npc/health_bar.h"
+#include "game/npc/npc_effects.h"
 #include "game/npc/hit_routines.h"
 #include "game/npc/npc_controller.h"
 #include "game/npc/npc_ragdoll_dismember.h"
@@ -142,23 +143,7 @@ engine::Routine NPCController::DeathRoutine(bool playAnim) {
     engine::Object::Destroy(gameObject());
 }
 
-GameObject* NPCController::SpawnDeathEffect() {
-  const std::string& name = pass->eqSer.DeathEffectName;
-  GameManager* hub = GameManager::Instance.Get();
-  if (hub)
-    for (const auto& ref : hub->deathEffects) {
-      std::shared_ptr<engine::Template> tmpl = ref.Get();
-      if (!tmpl || tmpl->name() != name) continue;
-      engine::Transform* t = transform();
-      GameObject* effect = engine::Instantiate(tmpl, t->position() + t->up(), engine::Quaternion::identity);
-      if (effect) effect->transform()->SetLocalScale(t->localScale());
-      Log::Info("{} death effect {}", gameObject()->name(), name);
-      return effect;
-    }
-  Log::Warning("{}: no death effect named \"{}\" in the game manager's deathEffects; the death goes on without it",
-               gameObject()->name(), name);
-  return nullptr;
-}
+GameObject* NPCController::SpawnDeathEffect() { return SpawnRecordDeathEffect(transform(), *pass); }
 
 void NPCController::LavaContact() {
   if (!pass || pass->eqSer.isDead) return;

@@ -23,6 +23,7 @@
 #include "game/equipment/equipment_system.h"
 #include "game/equipment/game_manager.h"
 #include "game/npc/health_bar.h"
+#include "game/npc/npc_effects.h"
 #include "game/play/ray_cast.h"
 
 namespace game {
@@ -117,19 +118,7 @@ void NPCFredCrab::PrepareHashes() {
 
 void NPCFredCrab::AudioSource(engine::AudioSource* audio) { audioSource = audio; }
 
-void NPCFredCrab::PlayRandomSound(SoundsTitles soundsTitles) {
-  engine::AudioSource* source = audioSource.Get();
-  if (!source || !pass || pass->Sounds.empty()) return;
-  std::vector<const std::string*> clips;
-  for (const auto& [clip, title] : pass->Sounds)
-    if (title == soundsTitles) clips.push_back(&clip);
-  if (clips.empty()) return;
-  const std::string& path = *clips[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
-  auto clip = engine::Resources::Load<engine::AudioClip>(path);
-  if (!clip) return;
-  source->SetClip(std::move(clip));
-  source->Play();
-}
+void NPCFredCrab::PlayRandomSound(SoundsTitles soundsTitles) { PlayRecordSound(audioSource.Get(), pass.get(), soundsTitles); }
 
 bool NPCFredCrab::IsDead() const { return pass && pass->eqSer.isDead; }
 
@@ -579,22 +568,7 @@ engine::Routine NPCFredCrab::DeathRoutine() {
     engine::Object::Destroy(gameObject());
 }
 
-GameObject* NPCFredCrab::SpawnDeathEffect() {
-  const std::string& name = pass->eqSer.DeathEffectName;
-  if (GameManager* hub = GameManager::Instance.Get())
-    for (const auto& ref : hub->deathEffects) {
-      std::shared_ptr<engine::Template> tmpl = ref.Get();
-      if (!tmpl || tmpl->name() != name) continue;
-      Transform* t = transform();
-      GameObject* effect = engine::Instantiate(tmpl, t->position() + t->up(), Quaternion::identity);
-      if (effect) effect->transform()->SetLocalScale(t->localScale());
-      Log::Info("{} death effect {}", gameObject()->name(), name);
-      return effect;
-    }
-  Log::Warning("{}: no death effect named \"{}\" in the game manager's deathEffects; the death goes on without it",
-               gameObject()->name(), name);
-  return nullptr;
-}
+GameObject* NPCFredCrab::SpawnDeathEffect() { return SpawnRecordDeathEffect(transform(), *pass); }
 
 void NPCFredCrab::Reflect(engine::TypeBuilder<NPCFredCrab>& t) {
   using C = NPCFredCrab;

@@ -22,6 +22,7 @@
 #include "game/npc/health_bar.h"
 #include "game/npc/hit_routines.h"
 #include "game/npc/npc_controller_ui.h"
+#include "game/npc/npc_effects.h"
 #include "game/play/hazmat.h"
 #include "game/play/ray_cast.h"
 
@@ -89,19 +90,7 @@ void NPCToilet::Init(PassportPtr passport) {
 
 void NPCToilet::AudioSource(engine::AudioSource* audio) { audioSource = audio; }
 
-void NPCToilet::PlayRandomSound(SoundsTitles soundsTitles) {
-  engine::AudioSource* source = audioSource.Get();
-  if (!source || !pass || pass->Sounds.empty()) return;
-  std::vector<const std::string*> clips;
-  for (const auto& [clip, title] : pass->Sounds)
-    if (title == soundsTitles) clips.push_back(&clip);
-  if (clips.empty()) return;
-  const std::string& path = *clips[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
-  auto clip = engine::Resources::Load<engine::AudioClip>(path);
-  if (!clip) return;
-  source->SetClip(std::move(clip));
-  source->Play();
-}
+void NPCToilet::PlayRandomSound(SoundsTitles soundsTitles) { PlayRecordSound(audioSource.Get(), pass.get(), soundsTitles); }
 
 void NPCToilet::ShowUIControls(bool show) {
   if (NPCControllerUI* ui = npcControllerUi.Get()) ui->Show(show);
@@ -449,21 +438,7 @@ engine::Routine NPCToilet::DeathRoutine(bool playAnim) {
     engine::Object::Destroy(gameObject());
 }
 
-GameObject* NPCToilet::SpawnDeathEffect() {
-  const std::string& name = pass->eqSer.DeathEffectName;
-  if (GameManager* hub = GameManager::Instance.Get())
-    for (const auto& ref : hub->deathEffects) {
-      std::shared_ptr<engine::Template> tmpl = ref.Get();
-      if (!tmpl || tmpl->name() != name) continue;
-      Transform* t = transform();
-      GameObject* effect = engine::Instantiate(tmpl, t->position() + t->up(), engine::Quaternion::identity);
-      if (effect) effect->transform()->SetLocalScale(t->localScale());
-      return effect;
-    }
-  Log::Warning("{}: no death effect named \"{}\" in the game manager's deathEffects; the death goes on without it",
-               gameObject()->name(), name);
-  return nullptr;
-}
+GameObject* NPCToilet::SpawnDeathEffect() { return SpawnRecordDeathEffect(transform(), *pass); }
 
 void NPCToilet::OnTriggerEnter(engine::Collider* other) {
   if (Dead() || !other) return;
