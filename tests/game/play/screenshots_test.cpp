@@ -43,7 +43,9 @@ struct Aim {
 };
 struct Scene {
   const char* name;
-  void (Screenshots::*stage)();
+  /// Which of the tool's routines stages it: 1, 2 or 3 (a member pointer here read out of bounds in
+  /// the address-sanitized build).
+  int routine;
   std::vector<Pose> cast;
   std::vector<Aim> aims;
 };
@@ -74,10 +76,10 @@ std::vector<Pose> SecondCast() {
 const std::vector<Aim> kSevenAims = {{0, 3}, {1, 3}, {2, 3}, {3, 0}, {4, 6}, {5, 4}, {6, 4}};
 
 const Scene kScenes[] = {
-    {"First", &Screenshots::Screenshot1, kFirstPoses, kSevenAims},
-    {"Second", &Screenshots::Screenshot2, SecondCast(), kSevenAims},
+    {"First", 1, kFirstPoses, kSevenAims},
+    {"Second", 2, SecondCast(), kSevenAims},
     {"Third",
-     &Screenshots::Screenshot3,
+     3,
      {{ET::ZombieOstrelle, 11.46f, -4.57f, 287, ET::Sword_Large_02},
       {ET::ZombieOstrelle, 8.5f, 2.3f, 228, ET::Sword_Large_02},
       {ET::ZombieOstrelle, 10.68f, 0.86f, 214.58f, ET::Sword_Large_02},
@@ -158,7 +160,13 @@ struct CallInUpdate : engine::Behaviour {
 TEST_P(StagedScene, PutsItsCastAtTheirPosesArmedAndAimedAtTheirTargets) {
   const Scene& scene = GetParam();
   engine::LogCapture cap;
-  tool->gameObject()->AddComponent<CallInUpdate>()->call = [&] { (tool->*scene.stage)(); };
+  Screenshots* staging = tool;
+  const int routine = scene.routine;
+  tool->gameObject()->AddComponent<CallInUpdate>()->call = [staging, routine] {
+    if (routine == 1) staging->Screenshot1();
+    if (routine == 2) staging->Screenshot2();
+    if (routine == 3) staging->Screenshot3();
+  };
   PlayFrames(1);
   ASSERT_EQ(tool->staged.size(), scene.cast.size());
   for (size_t i = 0; i < scene.cast.size(); ++i) {
