@@ -298,4 +298,18 @@ inline tinygltf::Model BuildFlatModel(const Shape& shape, const std::string& nam
   return model;
 }
 
+/// Writes the model of `shape` to `file` as embedded glTF text; false (with a line naming the file) when it
+/// cannot be written.
+inline bool WriteFlatModel(const Shape& shape, const std::string& name, const char* generator,
+                           const std::string& file) {
+  const tinygltf::Model model = BuildFlatModel(shape, name, generator);
+  tinygltf::TinyGLTF gltf;
+  if (!gltf.WriteGltfSceneToFile(&model, file, /*embedImages=*/true, /*embedBuffers=*/true,
+                                 /*prettyPrint=*/true, /*writeBinary=*/false)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", generator, file.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace content_tools::flat

@@ -233,17 +233,6 @@ Json BuildTemplate() {
   return root;
 }
 
-bool WriteModel(const std::filesystem::path& file) {
-  const tinygltf::Model model = BuildFlatModel(Body(), kType, "toilet_gen");
-  tinygltf::TinyGLTF gltf;
-  if (!gltf.WriteGltfSceneToFile(&model, file.string(), /*embedImages=*/true, /*embedBuffers=*/true,
-                                 /*prettyPrint=*/true, /*writeBinary=*/false)) {
-    std::fprintf(stderr, "toilet_gen: cannot write %s\n", file.string().c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,7 +245,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(dir / "Models", ec);
   fs::create_directories(dir / "Templates", ec);
-  if (!WriteModel(dir / "Models" / (std::string(kType) + ".gltf"))) return 1;
+  if (!WriteFlatModel(Body(), kType, "toilet_gen", (dir / "Models" / (std::string(kType) + ".gltf")).string())) return 1;
   const fs::path file = dir / "Templates" / (std::string(kType) + ".json");
   if (!content_tools::WriteText(file, content_tools::FormatContentJson(BuildTemplate()) + "\n")) {
     std::fprintf(stderr, "toilet_gen: cannot write %s\n", file.string().c_str());

@@ -673,15 +673,7 @@ using content_tools::WriteText;
 std::string Format(const Json& v) { return content_tools::FormatContentJson(v); }
 
 bool WriteModel(const std::filesystem::path& dir, const Item& item) {
-  const std::filesystem::path file = dir / "Models" / (item.type + ".gltf");
-  const tinygltf::Model model = BuildFlatModel(item.shape, item.type, "weapon_gen");
-  tinygltf::TinyGLTF gltf;
-  if (!gltf.WriteGltfSceneToFile(&model, file.string(), /*embedImages=*/true, /*embedBuffers=*/true,
-                                 /*prettyPrint=*/true, /*writeBinary=*/false)) {
-    std::fprintf(stderr, "weapon_gen: cannot write %s\n", file.string().c_str());
-    return false;
-  }
-  return true;
+  return WriteFlatModel(item.shape, item.type, "weapon_gen", (dir / "Models" / (item.type + ".gltf")).string());
 }
 
 }  // namespace
