@@ -28,11 +28,11 @@ Pads& State() {
   return pads;
 }
 
-std::optional<GamepadControl> Lookup(std::string_view name) {
-  const auto control = GamepadControlFromName(name);
-  if (!control && State().reported.insert(std::string(name)).second)
+std::optional<GamepadControlPath> Lookup(std::string_view name) {
+  const auto path = GamepadControlPathFromName(name);
+  if (!path && State().reported.insert(std::string(name)).second)
     Log::Error("unknown gamepad control '{}'", name);
-  return control;
+  return path;
 }
 
 }  // namespace
@@ -43,6 +43,19 @@ std::optional<GamepadControl> GamepadControlFromName(std::string_view name) {
   const auto it = std::find(kNames.begin(), kNames.end(), name);
   if (it == kNames.end()) return std::nullopt;
   return static_cast<GamepadControl>(it - kNames.begin());
+}
+
+std::optional<GamepadControlPath> GamepadControlPathFromName(std::string_view name) {
+  const size_t slash = name.find('/');
+  if (slash == std::string_view::npos) {
+    const auto control = GamepadControlFromName(name);
+    if (!control) return std::nullopt;
+    return GamepadControlPath{*control, -1};
+  }
+  const auto control = GamepadControlFromName(name.substr(0, slash));
+  const std::string_view axis = name.substr(slash + 1);
+  if (!control || !IsGamepadVectorControl(*control) || (axis != "x" && axis != "y")) return std::nullopt;
+  return GamepadControlPath{*control, axis == "x" ? 0 : 1};
 }
 
 bool IsGamepadVectorControl(GamepadControl control) {
@@ -73,20 +86,27 @@ template <>
 bool Gamepad::ReadValue<bool>(GamepadControl control) const {
   return ReadValue<float>(control) >= kPressPoint;
 }
+Vector2 Gamepad::Raw(const GamepadControlPath& path) const {
+  const Vector2 v = Raw(path.control);
+  return path.component < 0 ? v : Vector2(path.component == 0 ? v.x : v.y, 0.0f);
+}
+
 template <>
 float Gamepad::ReadValue<float>(std::string_view control) const {
   const auto c = Lookup(control);
-  return c ? ReadValue<float>(*c) : 0.0f;
+  if (!c) return 0.0f;
+  return c->component < 0 ? ReadValue<float>(c->control) : Raw(*c).x;
 }
 template <>
 Vector2 Gamepad::ReadValue<Vector2>(std::string_view control) const {
   const auto c = Lookup(control);
-  return c ? ReadValue<Vector2>(*c) : Vector2();
+  return c ? Raw(*c) : Vector2();
 }
 template <>
 bool Gamepad::ReadValue<bool>(std::string_view control) const {
   const auto c = Lookup(control);
-  return c && ReadValue<bool>(*c);
+  if (!c) return false;
+  return c->component < 0 ? ReadValue<bool>(c->control) : Raw(*c).x >= kPressPoint;
 }
 
 void Gamepad::SetMotorSpeeds(float lowFrequency, float highFrequency) {

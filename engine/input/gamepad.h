@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,16 @@
 #include "engine/math/vector.h"
 
 namespace engine {
+
+/// A control by name: the whole control, or one component (0 x, 1 y) of a two-axis control.
+struct GamepadControlPath {
+  GamepadControl control = GamepadControl::LeftStick;
+  /// -1 for the whole control.
+  int component = -1;
+};
+
+/// Finds "leftStick", "leftStick/x", "dpad/y", ... (exact case) without logging; nullopt if none.
+std::optional<GamepadControlPath> GamepadControlPathFromName(std::string_view name);
 
 /// A connected gamepad: two sticks, a d-pad, four face buttons, shoulders, triggers, start and select.
 /// Pads come and go through input events; a pointer from all() or current() stays valid until that
@@ -31,7 +42,9 @@ class Gamepad {
   /// Value of a control: float (a stick's length, a button's 0/1, a trigger's 0..1), Vector2 or bool (pressed).
   template <class T>
   T ReadValue(GamepadControl control) const;
-  /// Same by control name ("leftStick"); an unknown name logs an error once and reads zero.
+  /// Same by control name ("leftStick"), or one signed component of a stick or the d-pad
+  /// ("leftStick/x", "dpad/y"), which reads as a one-axis control: float the component, Vector2
+  /// (component, 0), bool component >= kPressPoint. An unknown name logs an error once and reads zero.
   template <class T>
   T ReadValue(std::string_view control) const;
 
@@ -50,6 +63,8 @@ class Gamepad {
  private:
   explicit Gamepad(int id) : id_(id) {}
   Vector2 Raw(GamepadControl control) const { return values_[static_cast<size_t>(control)]; }
+  // A component path as a one-axis value in x; a whole control as it is.
+  Vector2 Raw(const GamepadControlPath& path) const;
 
   int id_ = 0;
   std::array<Vector2, kGamepadControlCount> values_{};

@@ -4,11 +4,15 @@
 #include "game/controls/avatar_overall_input.h"
 #include "game/controls/camera_collision_controller.h"
 #include "game/controls/component_base_configuration.h"
+#include "game/controls/input_animators.h"
 #include "game/controls/input_component_controller.h"
+#include "game/controls/input_configuration_controller.h"
 #include "game/controls/input_hub_controller.h"
 #include "game/controls/input_postprocess_controller.h"
+#include "game/controls/manager_input_controller.h"
 #include "game/controls/mechanical_controllers.h"
 #include "game/controls/player_camera_controller.h"
+#include "game/controls/touchscreen_controllers.h"
 
 namespace game {
 
@@ -20,6 +24,15 @@ void RegisterControlsTypes() {
   TypeRegistry::Register<MechanicalButtonController>("MechanicalButtonController");
   TypeRegistry::Register<MechanicalAxisController>("MechanicalAxisController");
   TypeRegistry::Register<MechanicalDirection2DController>("MechanicalDirection2DController");
+  TypeRegistry::Register<TouchscreenButtonController>("TouchscreenButtonController");
+  TypeRegistry::Register<TouchscreenJoystickController>("TouchscreenJoystickController");
+  TypeRegistry::Register<TouchscreenSteerController>("TouchscreenSteerController");
+  TypeRegistry::Register<TouchscreenTrackpadController>("TouchscreenTrackpadController");
+  TypeRegistry::Register<InputButtonAnimator>("InputButtonAnimator");
+  TypeRegistry::Register<TouchscreenJoystickAnimator>("TouchscreenJoystickAnimator");
+  TypeRegistry::Register<TouchscreenSteerAnimator>("TouchscreenSteerAnimator");
+  TypeRegistry::Register<ManagerInputController>("ManagerInputController");
+  TypeRegistry::Register<InputConfigurationController>("InputConfigurationController");
   // Hub, post-processing, transfer, vibration, cursor
   TypeRegistry::Register<InputHubController>("InputHubController");
   TypeRegistry::Register<InputPostprocessController>("InputPostprocessController");

@@ -12,9 +12,17 @@ MechanicalDirection2DController::MechanicalDirection2DController() {
   VirtualInput.Type = AvatarOverallInput::InputType::Direction;
 }
 
-void MechanicalButtonController::Process() {}
-void MechanicalAxisController::Process() {}
-void MechanicalDirection2DController::Process() {}
+void MechanicalButtonController::Process() { VirtualInput.SetIsPressed(GetButton(Name, Invert, Threshold)); }
+
+void MechanicalAxisController::Process() {
+  VirtualInput.Axis = GetAxis(NegativeName, PositiveName, Invert, Sensitivity);
+}
+
+void MechanicalDirection2DController::Process() {
+  VirtualInput.Direction =
+      Vector2(GetAxis(HorizontalNegativeName, HorizontalPositiveName, HorizontalInvert, HorizontalSensitivity),
+              GetAxis(VerticalNegativeName, VerticalPositiveName, VerticalInvert, VerticalSensitivity));
+}
 
 void MechanicalButtonController::Reflect(TypeBuilder<MechanicalButtonController>& t) {
   using C = MechanicalButtonController;

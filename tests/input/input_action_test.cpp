@@ -108,6 +108,46 @@ TEST_F(ActionTest, GamepadRecordsMotorsAndReadsControlsByName) {
   EXPECT_FLOAT_EQ(pad->highFrequencyMotor(), 0.0f);
 }
 
+TEST_F(ActionTest, GamepadComponentNamesReadTheSignedAxisOfSticksAndTheDpad) {
+  Pad(1, InputEventType::GamepadConnect);
+  PadControl(1, GamepadControl::LeftStick, Vector2(-0.6f, 0.8f));
+  PadControl(1, GamepadControl::RightStick, Vector2(0.3f, -0.5f));
+  PadControl(1, GamepadControl::Dpad, Vector2(0.0f, -1.0f));
+  PadControl(1, GamepadControl::LeftTrigger, Vector2(0.7f, 0.0f));
+  Frame();
+  Gamepad* pad = Gamepad::current();
+  ASSERT_NE(pad, nullptr);
+  struct Case {
+    const char* name;
+    float value;  // as a float
+    bool pressed;
+  };
+  const Case cases[] = {
+      {"leftStick/x", -0.6f, false}, {"leftStick/y", 0.8f, true},   {"rightStick/x", 0.3f, false},
+      {"rightStick/y", -0.5f, false}, {"dpad/x", 0.0f, false},      {"dpad/y", -1.0f, false},
+      {"leftStick", 1.0f, true},      {"rightStick", 0.583095f, true},   {"leftTrigger", 0.7f, true},
+  };
+  LogCapture cap;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(pad->ReadValue<float>(c.name), c.value, kEps);
+    EXPECT_EQ(pad->ReadValue<bool>(c.name), c.pressed);
+    ASSERT_TRUE(GamepadControlPathFromName(c.name).has_value());
+  }
+  ExpectNear(pad->ReadValue<Vector2>("leftStick/y"), Vector2(0.8f, 0.0f));
+  ExpectNear(pad->ReadValue<Vector2>("leftStick"), Vector2(-0.6f, 0.8f));
+  EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+
+  // Only the x and y of two-axis controls are components; the rest stay unknown (logged once each).
+  for (const char* bad : {"leftTrigger/x", "leftStick/z", "leftStick/", "/x", "LeftStick/x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(GamepadControlPathFromName(bad).has_value());
+    EXPECT_FLOAT_EQ(pad->ReadValue<float>(bad), 0.0f);
+    EXPECT_FLOAT_EQ(pad->ReadValue<float>(bad), 0.0f);
+  }
+  EXPECT_EQ(cap.Count(LogLevel::Error, "unknown gamepad control"), 5);
+}
+
 TEST_F(ActionTest, ButtonActionStartsPerformsAndCancelsOncePerPress) {
   struct Case {
     const char* path;
