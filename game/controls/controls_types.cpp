@@ -4,11 +4,14 @@
 #include "game/controls/avatar_overall_input.h"
 #include "game/controls/camera_collision_controller.h"
 #include "game/controls/component_base_configuration.h"
+#include "game/controls/cursor_mode_input.h"
 #include "game/controls/input_animators.h"
 #include "game/controls/input_component_controller.h"
 #include "game/controls/input_configuration_controller.h"
 #include "game/controls/input_hub_controller.h"
 #include "game/controls/input_postprocess_controller.h"
+#include "game/controls/input_transfer_controller.h"
+#include "game/controls/input_vibration_controller.h"
 #include "game/controls/manager_input_controller.h"
 #include "game/controls/mechanical_controllers.h"
 #include "game/controls/player_camera_controller.h"
@@ -36,6 +39,12 @@ void RegisterControlsTypes() {
   // Hub, post-processing, transfer, vibration, cursor
   TypeRegistry::Register<InputHubController>("InputHubController");
   TypeRegistry::Register<InputPostprocessController>("InputPostprocessController");
+  TypeRegistry::Register<InputTransferController>("InputTransferController");
+  TypeRegistry::RegisterEnum<InputTransferController::TransferMode>(
+      "TransferMode", {{"Send", InputTransferController::TransferMode::Send},
+                       {"Receive", InputTransferController::TransferMode::Receive}});
+  TypeRegistry::Register<InputVibrationController>("InputVibrationController");
+  TypeRegistry::Register<CursorModeInput>("CursorModeInput");
   // Camera
   TypeRegistry::Register<ComponentBaseConfiguration>("ComponentBaseConfiguration");
   TypeRegistry::Register<PlayerCameraController>("PlayerCameraController");

@@ -31,6 +31,14 @@ class InputPostprocessController : public engine::Behaviour {
   void OnDestroy() override;
   void FixedUpdate() override;
   static void Reflect(engine::TypeBuilder<InputPostprocessController>& t);
+
+ private:
+  /// Logs a missing camera, avatar or input once, until the copy works again.
+  void Report(const std::string& problem);
+
+  std::string reported_;
+  // Whether this one counts among the post-processors holding the touch-to-mouse switch off.
+  bool holdsTouchSwitch_ = false;
 };
 
 }  // namespace game
