@@ -3,6 +3,9 @@
 #include "engine/reflect/type_registry.h"
 #include "game/controls/avatar_overall_input.h"
 #include "game/controls/camera_collision_controller.h"
+#include "game/controls/camera_movement_controller.h"
+#include "game/controls/camera_view_configuration.h"
+#include "game/controls/camera_view_controller.h"
 #include "game/controls/component_base_configuration.h"
 #include "game/controls/input_component_controller.h"
 #include "game/controls/input_hub_controller.h"
@@ -27,6 +30,9 @@ void RegisterControlsTypes() {
   TypeRegistry::Register<ComponentBaseConfiguration>("ComponentBaseConfiguration");
   TypeRegistry::Register<PlayerCameraController>("PlayerCameraController");
   TypeRegistry::Register<CameraCollisionController>("CameraCollisionController");
+  TypeRegistry::Register<CameraViewConfiguration>("CameraViewConfiguration");
+  TypeRegistry::Register<CameraViewController>("CameraViewController");
+  TypeRegistry::Register<CameraMovementController>("CameraMovementController");
   // Interaction
   // Configuration sets, UI feedback widgets, the basic character
 }
