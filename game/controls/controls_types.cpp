@@ -33,6 +33,27 @@ void RegisterControlsTypes() {
   TypeRegistry::Register<CameraViewConfiguration>("CameraViewConfiguration");
   TypeRegistry::Register<CameraViewController>("CameraViewController");
   TypeRegistry::Register<CameraMovementController>("CameraMovementController");
+  {
+    using M = CameraViewConfiguration::CameraConfiguration;
+    TypeRegistry::RegisterEnum<M::UpAxisSource>(
+        "UpAxisSource", {{"GlobalUp", M::UpAxisSource::GlobalUp},
+                         {"NegativeConstantForce", M::UpAxisSource::NegativeConstantForce},
+                         {"AvatarUp", M::UpAxisSource::AvatarUp},
+                         {"NegativePhysicsGravity", M::UpAxisSource::NegativePhysicsGravity},
+                         {"OriginUp", M::UpAxisSource::OriginUp}});
+    TypeRegistry::RegisterEnum<M::ForwardAxisSource>(
+        "ForwardAxisSource", {{"GlobalForward", M::ForwardAxisSource::GlobalForward},
+                              {"TrackParentDelta", M::ForwardAxisSource::TrackParentDelta},
+                              {"AvatarForward", M::ForwardAxisSource::AvatarForward},
+                              {"AvatarParentForward", M::ForwardAxisSource::AvatarParentForward},
+                              {"OriginForward", M::ForwardAxisSource::OriginForward}});
+    TypeRegistry::RegisterEnum<M::AutofollowMode>("AutofollowMode", {{"None", M::AutofollowMode::None},
+                                                                     {"AvatarVelocity", M::AutofollowMode::AvatarVelocity},
+                                                                     {"ZeroRotation", M::AutofollowMode::ZeroRotation}});
+    TypeRegistry::RegisterEnum<CameraMovementController::MotionType>(
+        "MotionType", {{"Local", CameraMovementController::MotionType::Local},
+                       {"Global", CameraMovementController::MotionType::Global}});
+  }
   // Interaction
   // Configuration sets, UI feedback widgets, the basic character
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/instantiate.h"
 #include "engine/content/template.h"
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
@@ -14,6 +15,7 @@
 #include "game/controls/camera_movement_controller.h"
 #include "game/controls/camera_view_configuration.h"
 #include "game/controls/camera_view_controller.h"
+#include "game/controls/controls_types.h"
 #include "game/controls/player_camera_controller.h"
 #include "tests/support/scripted_world_fixture.h"
 
@@ -470,4 +472,35 @@ TEST_F(CameraRigTest, FreeCameraMovesAlongItsBasis) {
     ExpectNear(cam->transform()->position(), c.expectedStep * 2, c.name);
     Object::DestroyImmediate(cam);
   }
+}
+
+TEST_F(CameraRigTest, ARigFromContentTakesItsAvatarAndMode) {
+  game::RegisterControlsTypes();
+  auto tmpl = Template::Parse(R"({ "name": "Avatar",
+    "components": [
+      { "type": "AvatarOverallInput", "fields": { "Inputs": [ { "key": "ViewDelta", "value": { "Type": 2 } } ] } },
+      { "type": "CameraViewConfiguration", "fields": { "Configurations": [
+          { "key": "Third", "value": { "Origin": { "path": "Pivot" }, "OriginUpSource": 2, "OriginForwardSource": 2,
+                                       "Distance": 4, "DistanceLerp": 1, "XLimit": [-45, 45], "Autofollow": 2 } } ] } },
+      { "type": "CameraCollisionController" } ],
+    "children": [
+      { "name": "Pivot", "transform": { "position": [0, 1.5, 0] } },
+      { "name": "Rig", "components": [ { "type": "CameraViewController" }, { "type": "PlayerCameraController" } ] } ] })",
+                              "camera rig template");
+  ASSERT_TRUE(tmpl);
+  GameObject* go = Instantiate(*tmpl);
+  ASSERT_NE(go, nullptr);
+  auto* rigView = go->transform()->Find("Rig")->gameObject()->GetComponent<CameraViewController>();
+  ASSERT_NE(rigView, nullptr);
+  EXPECT_EQ(go->GetComponent<CameraViewConfiguration>()->activeMode(), "Third");
+  EXPECT_EQ(rigView->Mode.Origin.Get(), go->transform()->Find("Pivot")) << "the pivot points into the copy";
+  EXPECT_EQ(rigView->Mode.OriginUpSource, Mode::UpAxisSource::AvatarUp);
+  EXPECT_EQ(rigView->Mode.Autofollow, Mode::AutofollowMode::ZeroRotation);
+  EXPECT_EQ(rigView->Mode.XLimit, Vector2(-45, 45));
+  EXPECT_EQ(rigView->Mode.YLimit, Vector2(-70, 70)) << "defaults for what the text leaves out";
+  EXPECT_TRUE(go->GetComponent<AvatarOverallInput>()->HasPlayer());
+  go->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  Frame();
+  ExpectNear(go->GetComponent<AvatarOverallInput>()->CameraPosition, Vector3(-4, 1.5f, 0),
+             "behind the turned avatar, at the mode's distance");
 }
