@@ -7,7 +7,21 @@ namespace game {
 
 using namespace engine;
 
-void CameraCollisionController::Refresh() {}
+namespace {
+
+void Collect(Transform* t, std::vector<Ref<Collider>>& out) {
+  for (const auto& c : t->gameObject()->components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get())) out.emplace_back(collider);
+  for (Transform* child : t->children()) Collect(child, out);
+}
+
+}  // namespace
+
+void CameraCollisionController::Refresh() {
+  // Clear keeps the storage: the camera refreshes every frame.
+  avatarColliders.clear();
+  Collect(transform(), avatarColliders);
+}
 
 bool CameraCollisionController::IsAvatarCollider(const Collider* collider) const {
   for (const auto& c : avatarColliders)

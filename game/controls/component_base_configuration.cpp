@@ -7,8 +7,12 @@ namespace game {
 using namespace engine;
 
 void ComponentBaseConfiguration::Reflect(TypeBuilder<ComponentBaseConfiguration>& t) {
-  t.Field("OnActiveModeSwitched", &ComponentBaseConfiguration::OnActiveModeSwitched)
-      .Field("ActiveMode", &ComponentBaseConfiguration::ActiveMode);
+  using C = ComponentBaseConfiguration;
+  t.Field("OnActiveModeSwitched", &C::OnActiveModeSwitched)
+      .Field("ActiveMode", &C::ActiveMode)
+      // Virtual both ways, so named access and content calls reach a mode set's own selection.
+      .Property("activeMode", &C::activeMode, [](C& self, const std::string& v) { self.SetActiveMode(v); })
+      .Method("SetActiveMode", &C::SetActiveMode);
 }
 
 }  // namespace game

@@ -22,6 +22,10 @@ class ComponentBaseConfiguration : public engine::Behaviour {
   struct ConfigurationBase {
     std::string key;
     T value{};
+
+    static void Reflect(engine::TypeBuilder<ConfigurationBase>& t) {
+      t.Field("key", &ConfigurationBase::key).Field("value", &ConfigurationBase::value);
+    }
   };
 
   /// Raised by nothing in the kit; content or other code may.

@@ -3,6 +3,9 @@
 #include "engine/reflect/type_registry.h"
 #include "game/controls/avatar_overall_input.h"
 #include "game/controls/camera_collision_controller.h"
+#include "game/controls/camera_movement_controller.h"
+#include "game/controls/camera_view_configuration.h"
+#include "game/controls/camera_view_controller.h"
 #include "game/controls/component_base_configuration.h"
 #include "game/controls/cursor_mode_input.h"
 #include "game/controls/input_animators.h"
@@ -49,6 +52,30 @@ void RegisterControlsTypes() {
   TypeRegistry::Register<ComponentBaseConfiguration>("ComponentBaseConfiguration");
   TypeRegistry::Register<PlayerCameraController>("PlayerCameraController");
   TypeRegistry::Register<CameraCollisionController>("CameraCollisionController");
+  TypeRegistry::Register<CameraViewConfiguration>("CameraViewConfiguration");
+  TypeRegistry::Register<CameraViewController>("CameraViewController");
+  TypeRegistry::Register<CameraMovementController>("CameraMovementController");
+  {
+    using M = CameraViewConfiguration::CameraConfiguration;
+    TypeRegistry::RegisterEnum<M::UpAxisSource>(
+        "UpAxisSource", {{"GlobalUp", M::UpAxisSource::GlobalUp},
+                         {"NegativeConstantForce", M::UpAxisSource::NegativeConstantForce},
+                         {"AvatarUp", M::UpAxisSource::AvatarUp},
+                         {"NegativePhysicsGravity", M::UpAxisSource::NegativePhysicsGravity},
+                         {"OriginUp", M::UpAxisSource::OriginUp}});
+    TypeRegistry::RegisterEnum<M::ForwardAxisSource>(
+        "ForwardAxisSource", {{"GlobalForward", M::ForwardAxisSource::GlobalForward},
+                              {"TrackParentDelta", M::ForwardAxisSource::TrackParentDelta},
+                              {"AvatarForward", M::ForwardAxisSource::AvatarForward},
+                              {"AvatarParentForward", M::ForwardAxisSource::AvatarParentForward},
+                              {"OriginForward", M::ForwardAxisSource::OriginForward}});
+    TypeRegistry::RegisterEnum<M::AutofollowMode>("AutofollowMode", {{"None", M::AutofollowMode::None},
+                                                                     {"AvatarVelocity", M::AutofollowMode::AvatarVelocity},
+                                                                     {"ZeroRotation", M::AutofollowMode::ZeroRotation}});
+    TypeRegistry::RegisterEnum<CameraMovementController::MotionType>(
+        "MotionType", {{"Local", CameraMovementController::MotionType::Local},
+                       {"Global", CameraMovementController::MotionType::Global}});
+  }
   // Interaction
   // Configuration sets, UI feedback widgets, the basic character
 }
