@@ -2,12 +2,16 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/controls/avatar_overall_input.h"
+#include "game/controls/avatar_seat_controller.h"
 #include "game/controls/camera_collision_controller.h"
 #include "game/controls/component_base_configuration.h"
 #include "game/controls/input_component_controller.h"
 #include "game/controls/input_hub_controller.h"
 #include "game/controls/input_postprocess_controller.h"
+#include "game/controls/interaction_receiver_controller.h"
+#include "game/controls/interaction_sender_controller.h"
 #include "game/controls/mechanical_controllers.h"
+#include "game/controls/object_pickup_controller.h"
 #include "game/controls/player_camera_controller.h"
 
 namespace game {
@@ -28,6 +32,10 @@ void RegisterControlsTypes() {
   TypeRegistry::Register<PlayerCameraController>("PlayerCameraController");
   TypeRegistry::Register<CameraCollisionController>("CameraCollisionController");
   // Interaction
+  TypeRegistry::Register<InteractionReceiverController>("InteractionReceiverController");
+  TypeRegistry::Register<InteractionSenderController>("InteractionSenderController");
+  TypeRegistry::Register<AvatarSeatController>("AvatarSeatController");
+  TypeRegistry::Register<ObjectPickupController>("ObjectPickupController");
   // Configuration sets, UI feedback widgets, the basic character
 }
 
