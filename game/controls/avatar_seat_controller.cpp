@@ -79,6 +79,7 @@ void AvatarSeatController::SetSenderSeatState(engine::Transform* sender, bool is
   if (!sender) return;
   engine::Transform* vehicleRoot = VehicleRoot();
   sender->SetParent(isUsingSeat ? transform() : vehicleRoot->parent(), true);
+  engine::Log::Info("Seat {} of {}: {} {}", name(), vehicleRoot->name(), sender->name(), isUsingSeat ? "sat down" : "got out");
 
   engine::Rigidbody* body = SitterBody(sender, transform());
   if (!body) return;

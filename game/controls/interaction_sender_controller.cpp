@@ -66,12 +66,9 @@ engine::Collider* InteractionSenderController::CastFocus() const {
 }
 
 void InteractionSenderController::Update() {
-  if (!input) return;
-  engine::Collider* hit = CastFocus();
+  engine::Collider* hit = input ? CastFocus() : nullptr;
   if (!hit) {
-    SetReceiver(nullptr);
-    receiverCollider.Reset();
-    hitReceiver_.Reset();
+    ClearFocus();
     return;
   }
   if (receiverCollider.Get() != hit) {
@@ -83,7 +80,9 @@ void InteractionSenderController::Update() {
   SetReceiver(Usable(r) ? r : nullptr);
 }
 
-void InteractionSenderController::OnDisable() {
+void InteractionSenderController::OnDisable() { ClearFocus(); }
+
+void InteractionSenderController::ClearFocus() {
   SetReceiver(nullptr);
   receiverCollider.Reset();
   hitReceiver_.Reset();

@@ -49,6 +49,7 @@ class InteractionSenderController : public engine::Behaviour {
 
  private:
   void OnInteractPressed();
+  void ClearFocus();
   // The nearest solid collider along the focus ray that is not the avatar's own, or null.
   engine::Collider* CastFocus() const;
   // Receiver found on the hit collider, kept so a disabled one can be picked up again once enabled.

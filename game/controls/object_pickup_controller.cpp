@@ -28,6 +28,7 @@ void ObjectPickupController::Perform(InteractionSenderController* sender) {
   // Set first, so the parent change below is seen as the pick-up itself.
   carrier_ = carrier;
   transform()->SetParent(carrier, true);
+  engine::Log::Info("Pick-up {} taken by {}", name(), carrier->name());
   auto* body = GetComponent<engine::Rigidbody>();
   if (body && !body->isKinematic()) {
     body->SetIsKinematic(true);

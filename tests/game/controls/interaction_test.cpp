@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_event.h"
+#include "engine/json/json.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "game/controls/avatar_overall_input.h"
@@ -255,6 +256,19 @@ TEST_F(InteractionTest, TheInteractPressPerformsOnTheFocusedReceiverOnly) {
   EXPECT_EQ(probe->heard, (std::vector<InteractionSenderController*>{c.sender}));
   c.Press("Exit");
   EXPECT_TRUE(log.Take().empty()) << "another button performs nothing";
+
+  // Content locks the event: a press is dropped, not kept for later.
+  Json stored;
+  std::string why;
+  ASSERT_TRUE(ParseJson(R"({"OnInteractionPerform": {"Locked": true}})", stored, why)) << why;
+  JsonReadContext ctx;
+  ASSERT_TRUE(TypeOf<InteractionReceiverController>().ReadJson(crate, stored, ctx)) << ctx.error;
+  c.Press("Interact");
+  EXPECT_TRUE(log.Take().empty());
+  crate->OnInteractionPerform.Locked = false;
+  c.Press("Interact");
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"perform Player"}));
+  EXPECT_EQ(probe->heard.size(), 2u) << "the stored call stays bound";
 }
 
 TEST_F(InteractionTest, ADisabledReceiverEndsItsFocusAndIsIgnoredUntilEnabled) {
