@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/controls/avatar_overall_input.h"
+#include "game/controls/avatar_seat_controller.h"
 #include "game/controls/camera_collision_controller.h"
 #include "game/controls/camera_movement_controller.h"
 #include "game/controls/camera_view_configuration.h"
@@ -15,8 +16,11 @@
 #include "game/controls/input_postprocess_controller.h"
 #include "game/controls/input_transfer_controller.h"
 #include "game/controls/input_vibration_controller.h"
+#include "game/controls/interaction_receiver_controller.h"
+#include "game/controls/interaction_sender_controller.h"
 #include "game/controls/manager_input_controller.h"
 #include "game/controls/mechanical_controllers.h"
+#include "game/controls/object_pickup_controller.h"
 #include "game/controls/player_camera_controller.h"
 #include "game/controls/touchscreen_controllers.h"
 
@@ -77,6 +81,10 @@ void RegisterControlsTypes() {
                        {"Global", CameraMovementController::MotionType::Global}});
   }
   // Interaction
+  TypeRegistry::Register<InteractionReceiverController>("InteractionReceiverController");
+  TypeRegistry::Register<InteractionSenderController>("InteractionSenderController");
+  TypeRegistry::Register<AvatarSeatController>("AvatarSeatController");
+  TypeRegistry::Register<ObjectPickupController>("ObjectPickupController");
   // Configuration sets, UI feedback widgets, the basic character
 }
 
