@@ -7,7 +7,12 @@
 #include "game/controls/camera_movement_controller.h"
 #include "game/controls/camera_view_configuration.h"
 #include "game/controls/camera_view_controller.h"
+#include "game/controls/character_basic_controller.h"
+#include "game/controls/character_gravity_physics_example.h"
 #include "game/controls/component_base_configuration.h"
+#include "game/controls/component_example_configuration.h"
+#include "game/controls/configuration_event_controller.h"
+#include "game/controls/constraint_rect_ui.h"
 #include "game/controls/cursor_mode_input.h"
 #include "game/controls/input_animators.h"
 #include "game/controls/input_component_controller.h"
@@ -18,8 +23,10 @@
 #include "game/controls/input_vibration_controller.h"
 #include "game/controls/interaction_receiver_controller.h"
 #include "game/controls/interaction_sender_controller.h"
+#include "game/controls/layout_switch_ui.h"
 #include "game/controls/manager_input_controller.h"
 #include "game/controls/mechanical_controllers.h"
+#include "game/controls/mechanical_prompts_ui.h"
 #include "game/controls/object_pickup_controller.h"
 #include "game/controls/player_camera_controller.h"
 #include "game/controls/touchscreen_controllers.h"
@@ -86,6 +93,13 @@ void RegisterControlsTypes() {
   TypeRegistry::Register<AvatarSeatController>("AvatarSeatController");
   TypeRegistry::Register<ObjectPickupController>("ObjectPickupController");
   // Configuration sets, UI feedback widgets, the basic character
+  TypeRegistry::Register<ConfigurationEventController>("ConfigurationEventController");
+  TypeRegistry::Register<ComponentExampleConfiguration>("ComponentExampleConfiguration");
+  TypeRegistry::Register<CharacterBasicController>("CharacterBasicController");
+  TypeRegistry::Register<CharacterGravityPhysicsExample>("CharacterGravityPhysicsExample");
+  TypeRegistry::Register<MechanicalPromptsUI>("MechanicalPromptsUI");
+  TypeRegistry::Register<ConstraintRectUI>("ConstraintRectUI");
+  TypeRegistry::Register<LayoutSwitchUI>("LayoutSwitchUI");
 }
 
 }  // namespace game
