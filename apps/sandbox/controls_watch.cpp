@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/text.h"
 #include "game/controls/avatar_overall_input.h"
@@ -36,6 +38,21 @@ const char* DeviceName(game::InputHubController::Mode mode) {
 }
 
 std::string Place(Vector3 p) { return fmt::format("({:.1f}, {:.1f}, {:.1f})", p.x, p.y, p.z); }
+
+// What stands between the pivot and where the camera would hang at its full distance.
+std::string Obstacle(const game::CameraViewController& view, const game::AvatarOverallInput* avatar) {
+  const engine::Transform* pivot = view.Mode.Origin.Get();
+  if (!pivot || !avatar) return "something";
+  const Vector3 from = pivot->position();
+  const Vector3 back = avatar->CameraPosition - from;
+  if (back.sqrMagnitude() < 1e-6f) return "something";
+  for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(from, back.normalized(), view.Mode.Distance + 0.5f)) {
+    if (!hit.collider || hit.collider->isTrigger()) continue;
+    if (hit.collider->transform()->IsChildOf(avatar->transform())) continue;
+    return "the " + hit.collider->name();
+  }
+  return "something";
+}
 
 // The prompt lines on one line, for the log.
 std::string OneLine(std::string text) {
@@ -96,7 +113,7 @@ void ControlsWatch::Look() {
   } else {
     if (driven != driven_) Log::Info("sandbox: the camera now drives the {} (mode {}) at {:.2f} s", driven, mode, now);
     else if (mode != mode_) Log::Info("sandbox: the camera mode is now {} at {:.2f} s", mode, now);
-    if (device != device_) Log::Info("sandbox: the {} moves by {} at {:.2f} s", driven, device, now);
+    if (device != device_ && hub && hub->inputMode() != game::InputHubController::Mode::None) Log::Info("sandbox: the {} moves by {} at {:.2f} s", driven, device, now);
     if (prompts != prompts_ && !prompts.empty()) Log::Info("sandbox: the prompts read: {}", prompts);
     if (grounded != grounded_)
       Log::Info("sandbox: the hero {} at {} at {:.2f} s", grounded ? "lands" : "leaves the ground", Place(at), now);
@@ -113,14 +130,27 @@ void ControlsWatch::Look() {
     }
     if (crateParentName != crateParent_ && crateParent == hero->transform())
       Log::Info("sandbox: the hero picks up the {} at {:.2f} s", crate_->name(), now);
-    if (distance < lastDistance_ - 0.3f && !pulledIn_) {
+    if (driven != driven_) {
+      // Another avatar, another mode: its camera starts from where the last one was.
+      pulledIn_ = false;
+      outAtFull_ = false;
+    } else if (!pulledIn_ && full > 0 && distance < full - 0.2f) {
       pulledIn_ = true;
-      Log::Info("sandbox: a wall pulls the camera in from {:.1f} m to {:.1f} m at {:.2f} s", lastDistance_, distance, now);
+      closest_ = distance;
+      Log::Info("sandbox: {} comes between the {} and the camera: the camera is pulled in to {:.1f} m at {:.2f} s",
+                Obstacle(*view, avatar), driven, distance, now);
+    } else if (pulledIn_ && distance < closest_) {
+      closest_ = distance;
+    } else if (pulledIn_ && !easingOut_ && distance > closest_ + 0.05f) {
+      easingOut_ = true;
+      Log::Info("sandbox: the camera was pulled in to {:.1f} m and eases back out at {:.2f} s", closest_, now);
     }
     const bool outAtFull = full > 0 && distance > full - 0.05f;
     if (outAtFull && !outAtFull_) {
-      Log::Info("sandbox: the camera hangs {:.1f} m behind the {} at {}", distance, driven, Place(avatar ? avatar->CameraPosition : Vector3()));
+      Log::Info("sandbox: the camera hangs {:.1f} m behind the {} at {}", distance, driven,
+                Place(avatar ? avatar->CameraPosition : Vector3()));
       pulledIn_ = false;
+      easingOut_ = false;
     }
     outAtFull_ = outAtFull;
     if (++sinceReport_ >= kReportFrames) {
@@ -140,7 +170,6 @@ void ControlsWatch::Look() {
   heroParent_ = heroParentName;
   crateParent_ = crateParentName;
   grounded_ = grounded;
-  lastDistance_ = distance;
 }
 
 }  // namespace sandbox

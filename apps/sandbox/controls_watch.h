@@ -28,8 +28,9 @@ class ControlsWatch {
   std::string crateParent_;
   bool grounded_ = false;
   bool pulledIn_ = false;
+  bool easingOut_ = false;
+  float closest_ = 0;
   bool outAtFull_ = false;
-  float lastDistance_ = 0;
   engine::Vector3 lastReport_;
   int sinceReport_ = 0;
 };
