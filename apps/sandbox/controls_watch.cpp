@@ -133,8 +133,8 @@ void ControlsWatch::Look() {
     if (driven != driven_) {
       // Another avatar, another mode: its camera starts from where the last one was.
       pulledIn_ = false;
-      outAtFull_ = false;
-    } else if (!pulledIn_ && full > 0 && distance < full - 0.2f) {
+      reachedFull_ = false;
+    } else if (!pulledIn_ && reachedFull_ && full > 0 && distance < full - 0.2f) {
       pulledIn_ = true;
       closest_ = distance;
       Log::Info("sandbox: {} comes between the {} and the camera: the camera is pulled in to {:.1f} m at {:.2f} s",
@@ -146,13 +146,13 @@ void ControlsWatch::Look() {
       Log::Info("sandbox: the camera was pulled in to {:.1f} m and eases back out at {:.2f} s", closest_, now);
     }
     const bool outAtFull = full > 0 && distance > full - 0.05f;
-    if (outAtFull && !outAtFull_) {
+    if (outAtFull && (!reachedFull_ || pulledIn_)) {
       Log::Info("sandbox: the camera hangs {:.1f} m behind the {} at {}", distance, driven,
                 Place(avatar ? avatar->CameraPosition : Vector3()));
       pulledIn_ = false;
       easingOut_ = false;
     }
-    outAtFull_ = outAtFull;
+    if (outAtFull) reachedFull_ = true;
     if (++sinceReport_ >= kReportFrames) {
       sinceReport_ = 0;
       if (Vector3::Distance(at, lastReport_) > 0.05f) {

@@ -30,7 +30,8 @@ class ControlsWatch {
   bool pulledIn_ = false;
   bool easingOut_ = false;
   float closest_ = 0;
-  bool outAtFull_ = false;
+  // The camera has hung at its full distance since the avatar was taken.
+  bool reachedFull_ = false;
   engine::Vector3 lastReport_;
   int sinceReport_ = 0;
 };
