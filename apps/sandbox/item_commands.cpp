@@ -13,8 +13,8 @@ using engine::Log;
 
 namespace {
 
-constexpr std::array<const char*, 9> kActions = {"spawn", "toPocket", "show",  "fight",  "drag",
-                                                 "tap",   "tapButton", "level", "adverts"};
+constexpr std::array<const char*, 10> kActions = {"spawn", "toPocket",  "show",  "fight",   "drag",
+                                                  "tap",   "tapButton", "level", "adverts", "scene"};
 constexpr std::array<const char*, 4> kPointerNames = {"part", "onto", "ontoPart", "button"};
 constexpr long long kMaxPointerFrames = 3600;
 constexpr long long kMaxFrame = 1'000'000'000;
@@ -122,7 +122,7 @@ bool ReadCommand(const Json& entry, ItemCommand& cmd, std::string& why) {
     return false;
   }
   if (cmd.action.empty()) {
-    why = "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton', 'level' or 'adverts'";
+    why = "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton', 'level', 'adverts' or 'scene'";
     return false;
   }
   const bool pointer = cmd.action == "drag" || cmd.action == "tap" || cmd.action == "tapButton";

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "apps/sandbox/controls_watch.h"
 #include "apps/sandbox/hand_watch.h"
 #include "apps/sandbox/hazard_watch.h"
 #include "apps/sandbox/stage_watch.h"
@@ -110,6 +111,16 @@ void RunItemCommand(const ItemCommand& cmd) {
   }
   if (cmd.action == "adverts") {
     if (!SetAdverts(cmd.type)) Log::Warning("sandbox: frame {}: the adverts cannot be set to {}", cmd.frame, cmd.type);
+    return;
+  }
+  if (cmd.action == "scene") {
+    // A test scene put beside the level, for what no stage shows (the input and camera kit's course).
+    if (!engine::SceneManager::GetSceneByName(cmd.type).IsValid()) {
+      Log::Info("sandbox: the scene {} is loaded beside the level", cmd.type);
+      engine::SceneManager::LoadSceneAsync(cmd.type, engine::LoadSceneMode::Additive);
+    } else {
+      Log::Warning("sandbox: frame {}: the scene {} is already loaded", cmd.frame, cmd.type);
+    }
     return;
   }
   if (cmd.action == "level") {
@@ -288,6 +299,7 @@ int RunGame(const RunnerOptions& options) {
   PlayWatch playWatch;
   WiringWatch wiringWatch;
   HudWatch hudWatch;
+  ControlsWatch controlsWatch;
   int played = 0;
   for (; played < frames && !Application::isQuitRequested(); ++played) {
     for (const ItemCommand& cmd : commands) {
@@ -308,6 +320,7 @@ int RunGame(const RunnerOptions& options) {
     playWatch.Look();
     wiringWatch.Look();
     hudWatch.Look();
+    controlsWatch.Look();
   }
   world.NotifyApplicationQuit();
   Log::Info("sandbox: {} after {} frames ({:.2f} s of game time)",

@@ -100,7 +100,7 @@ TEST(ItemCommands, BadEntryIsReportedWithItsIndexAndSkipped) {
       {R"({"frame": -1, "spawn": "Sword_Small_03"})", "'frame' is out of range: -1"},
       {R"({"frame": 18446744073709551615, "spawn": "Sword_Small_03"})", "'frame' is out of range"},
       {R"({"spawn": "Sword_Small_03"})", "missing 'frame'"},
-      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton', 'level' or 'adverts'"},
+      {R"({"frame": 5})", "needs one of 'spawn', 'toPocket', 'show', 'fight', 'drag', 'tap', 'tapButton', 'level', 'adverts' or 'scene'"},
       {R"({"frame": 5, "adverts": "always"})", "'adverts' must be 'fill', 'noFill', 'failShow' or 'closeEarly'"},
       {R"({"frame": 5, "spawn": 3})", "'spawn' must be a string"},
       {R"({"frame": 5, "spawn": "Axe_Large_01", "show": "pocket"})", "has both 'spawn' and 'show'"},
