@@ -51,7 +51,9 @@ float InputComponentController::GetAnalogButton(const std::string& name, bool in
 
 bool InputComponentController::GetButton(const std::string& name, bool invert, float threshold) const {
   if (name.empty()) return false;
-  const float v = GetAnalogButton(name, invert);
+  // Inverted, the button is pressed the negative way; reading the value inverted as well would cancel
+  // the flag out for gamepad controls and leave keys never pressed.
+  const float v = GetAnalogButton(name, false);
   return invert ? v < -threshold : v > threshold;
 }
 

@@ -1,6 +1,7 @@
 // Input devices: control names read as values (keys, mouse, gamepads), axes from two controls,
 // the touch widgets' zones, outputs and clamps, the touch button's late release, and the animators
 // that show the widgets.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -155,24 +156,28 @@ TEST_F(DevicesTest, ButtonIsPastTheThresholdAndInvertedOnlyForSignedControls) {
   Frame();
   struct Case {
     const char* name;
-    float trigger;  // raw left trigger this row
+    float value;  // raw left trigger and stick y this row
     bool invert;
     bool expected;
   };
   const Case cases[] = {
       {"leftTrigger", 0.8f, false, true},
       {"leftTrigger", 0.3f, false, false},
-      {"leftTrigger", 0.5f, false, false},  // strictly past the threshold
-      {"leftTrigger", 0.8f, true, true},   // inverted reading -0.8 is below -0.5
-      {"leftTrigger", 0.3f, true, false},  // inverted reading -0.3 is not
+      {"leftTrigger", 0.5f, false, false},   // strictly past the threshold
+      {"leftTrigger", 0.8f, true, false},    // inverted, a trigger (0..1) is never pressed
+      {"leftStick/y", -0.8f, true, true},    // inverted: pressed the negative way, below -0.5
+      {"leftStick/y", -0.3f, true, false},
+      {"leftStick/y", -0.8f, false, false},
+      {"leftStick/y", 0.8f, true, false},
       {"space", 0.0f, false, true},
-      {"space", 0.0f, true, false},  // a held key reads 1 whatever the flag
+      {"space", 0.0f, true, false},  // a held key reads 1, never below -0.5
       {"MouseLeft", 0.0f, true, false},
       {"", 0.8f, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.trigger) + (c.invert ? " inverted" : ""));
-    Pad(GamepadControl::LeftTrigger, Vector2(c.trigger, 0));
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.value) + (c.invert ? " inverted" : ""));
+    Pad(GamepadControl::LeftTrigger, Vector2(std::max(c.value, 0.0f), 0));
+    Pad(GamepadControl::LeftStick, Vector2(0, c.value));
     Frame();
     EXPECT_EQ(device()->GetButton(c.name, c.invert, 0.5f), c.expected);
   }
