@@ -596,6 +596,54 @@ TEST(SandboxRunner, TheClimbingSessionStepsVaultsClimbsAndHangs) {
   for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(tops[i], want[i], 0.05f) << i;
 }
 
+TEST(SandboxRunner, TheControlsSessionWalksRidesTheCartAndPicksUpTheCrate) {
+  engine::test::TempDir data;
+  const RunResult r = Sandbox(ContentArgs(data) + " --session " + std::string(SANDBOX_CONTENT_DIR) + "/Sessions/controls.json");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+  // What happens, in the order it must happen.
+  const char* steps[] = {
+      "the camera drives the Hero in mode ThirdPerson",
+      "the camera hangs 4.0 m behind the Hero",
+      "the Hero moves by the keyboard",
+      "the prompts read: Movement = A/D/S/W | ViewDelta = Mouse X/Mouse Y | Jump = Space | Interact = E",
+      "the hero leaves the ground",
+      "the hero lands",
+      "the Hero moves by the touch screen",
+      "the Hero moves by the keyboard",
+      "the BackWall comes between the Hero and the camera",
+      "eases back out",
+      "the camera hangs 4.0 m behind the Hero",
+      "the hero looks at the Cart",
+      "the camera now drives the Cart",
+      "the hero sits in the Cart",
+      "the camera hangs 6.0 m behind the Cart",
+      "the prompts read: Movement = A/D/S/W | ViewDelta = Mouse X/Mouse Y | Exit = Q",
+      "the camera now drives the Hero",
+      "the hero gets out",
+      "the hero looks at the Crate",
+      "the hero picks up the Crate",
+  };
+  size_t at = 0;
+  for (const char* step : steps) {
+    const size_t found = r.output.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing after the earlier steps: " << step << "\n" << r.output;
+    at = found;
+  }
+  // The wall pulls the camera in well short of its 4 m, and the cart carries the hero forward.
+  const std::regex pulled(R"(pulled in to ([0-9.]+) m and eases back out)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.output, m, pulled)) << r.output;
+  EXPECT_LT(std::stof(m[1]), 3.0f);
+  EXPECT_GT(std::stof(m[1]), 2.0f);
+  const std::regex out(R"(the hero gets out at \(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\))");
+  ASSERT_TRUE(std::regex_search(r.output, m, out)) << r.output;
+  EXPECT_GT(std::stof(m[3]), 15.0f) << "the cart drove the seated hero along";
+  EXPECT_EQ(r.output.find("sits in the Cart", r.output.find("the hero gets out")), std::string::npos)
+      << "the hero sat down again";
+}
+
 TEST(SandboxRunner, ASessionWithBadEntriesPlaysTheGoodOnes) {
   engine::test::TempDir data;
   const std::string session = std::string(SANDBOX_CONTENT_DIR) + "/Sessions/bad_entries.json";
