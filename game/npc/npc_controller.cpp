@@ -26,6 +26,7 @@
 #include "game/equipment/loader_equipment.h"
 #include "game/npc/drag_rag_doll.h"
 #include "game/npc/health_bar.h"
+#include "game/npc/npc_brain_shared.h"
 #include "game/npc/npc_brevant_inputs.h"
 #include "game/npc/npc_controller_ui.h"
 #include "game/npc/npc_effects.h"
@@ -37,7 +38,6 @@
 #include "game/npc/ui_canvas_controller_inp.h"
 #include "game/play/i_tool.h"
 #include "game/play/player_attacks.h"
-#include "game/play/ray_cast.h"
 
 namespace game {
 
@@ -322,31 +322,11 @@ bool NPCController::GetDestination(Vector3 dest, int iteration) {
   GameObject* point = emptyTarget.Get();
   if (!a || !point) return false;
   a->SetEnabled(true);
-  GameManager* hub = GameManager::Instance.Get();
-  RayCast* ground = hub ? hub->RayCast.Get() : nullptr;
-  const Vector3 here = transform()->position();
-  const bool draw = dest == Vector3::zero;
-  engine::NavMeshPath path;
-  bool found = false;
-  for (int i = 0; i < std::max(1, iteration) && !found; ++i) {
-    Vector3 offset = dest;
-    if (draw) {
-      // x first, then z: the draws are sequenced so a seeded run repeats.
-      offset.x = static_cast<float>(engine::Random::Range(-10, 10));
-      offset.z = static_cast<float>(engine::Random::Range(-10, 10));
-    }
-    const float x = here.x + offset.x;
-    const float z = here.z + offset.z;
-    point->transform()->SetPosition(Vector3(x, ground ? ground->GetHeight(x, z) : here.y, z));
-    // A route that ends out of reach of the way-point (say, the way-point is on top of a wall) would
-    // never arrive, so it does not count.
-    const Vector3 goal = point->transform()->position();
-    found = a->CalculatePath(goal, path) && path.status() == engine::NavMeshPathStatus::Complete &&
-            !path.corners().empty() &&
-            Vector3::Distance(path.corners().back(), goal) <= a->stoppingDistance() + kReachSlack;
-  }
-  if (found) targetToWalk = point->transform();
-  return found;
+  WayPointRules rules;
+  rules.routeEndSlack = a->stoppingDistance() + kReachSlack;
+  if (!FindWayPoint(*a, *point->transform(), transform()->position(), dest, std::max(1, iteration), rules)) return false;
+  targetToWalk = point->transform();
+  return true;
 }
 
 void NPCController::AttackTarget(Transform* enemy) {

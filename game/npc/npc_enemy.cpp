@@ -9,6 +9,7 @@
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
 #include "game/npc/i_targetable.h"
+#include "game/npc/npc_brain_shared.h"
 #include "game/npc/npc_controller.h"
 #include "game/npc/npc_third_person_controller.h"
 
@@ -64,23 +65,7 @@ void NPCEnemy::Update() {
 void NPCEnemy::CheckAlertStatus() {
   EquipmentControllerExtensions* ext = Extensions();
   if (!ext) return;
-  const Vector3 here = transform()->position();
-  if (Transform* near = ext->FindTarget(pass, true);
-      near && Vector3::Distance(near->position(), here) < nearDistance) {
-    EnableAlertStatus(near);
-    return;
-  }
-  const Vector3 forward = transform()->forward();
-  for (Transform* t : ext->FindAllTargets(pass, false)) {
-    const Vector3 to = t->position() - here;
-    const float d = to.magnitude();
-    if (d >= farDistance) continue;
-    const Vector3 dir = d > 1e-5f ? to / d : Vector3::zero;
-    if (Vector3::Dot(dir, forward) > 1 - farAngle / 90) {
-      EnableAlertStatus(t);
-      return;
-    }
-  }
+  if (Transform* t = FindAlertTarget(*ext, pass, *transform(), nearDistance, farDistance, farAngle)) EnableAlertStatus(t);
 }
 
 void NPCEnemy::EnableAlertStatus(Transform* target) {

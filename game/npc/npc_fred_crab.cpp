@@ -21,10 +21,9 @@
 #include "game/equipment/equipment_controller_extensions.h"
 #include "game/equipment/equipment_passport.h"
 #include "game/equipment/equipment_system.h"
-#include "game/equipment/game_manager.h"
 #include "game/npc/health_bar.h"
+#include "game/npc/npc_brain_shared.h"
 #include "game/npc/npc_effects.h"
-#include "game/play/ray_cast.h"
 
 namespace game {
 
@@ -136,25 +135,11 @@ bool NPCFredCrab::GetDestination(Vector3 dest, int iteration) {
   engine::NavMeshAgent* a = agent.Get();
   GameObject* point = emptyTarget.Get();
   if (!a || !point || !a->isActiveAndEnabled()) return false;
-  GameManager* hub = GameManager::Instance.Get();
-  RayCast* ground = hub ? hub->RayCast.Get() : nullptr;
-  const Vector3 here = transform()->position();
-  const bool draw = dest == Vector3::zero;
-  engine::NavMeshPath path;
-  bool found = false;
-  for (int i = 0; i < iteration && !found; ++i) {
-    Vector3 offset = dest;
-    if (draw) {
-      offset.x = static_cast<float>(engine::Random::Range(-10, 10));
-      offset.z = static_cast<float>(engine::Random::Range(-10, 10));
-    }
-    const float x = here.x + offset.x, z = here.z + offset.z;
-    point->transform()->SetPosition(Vector3(x, (ground ? ground->GetHeight(x, z) : here.y) + 0.1f, z));
-    found = a->CalculatePath(point->transform()->position(), path) &&
-            path.status() == engine::NavMeshPathStatus::Complete;
-  }
-  if (found) targetToWalk = point->transform();
-  return found;
+  WayPointRules rules;
+  rules.lift = 0.1f;
+  if (!FindWayPoint(*a, *point->transform(), transform()->position(), dest, iteration, rules)) return false;
+  targetToWalk = point->transform();
+  return true;
 }
 
 // Alert -----------------------------------------------------------------------------------------

@@ -21,10 +21,10 @@
 #include "game/equipment/game_manager.h"
 #include "game/npc/health_bar.h"
 #include "game/npc/hit_routines.h"
+#include "game/npc/npc_brain_shared.h"
 #include "game/npc/npc_controller_ui.h"
 #include "game/npc/npc_effects.h"
 #include "game/play/hazmat.h"
-#include "game/play/ray_cast.h"
 
 namespace game {
 
@@ -266,53 +266,19 @@ bool NPCToilet::GetDestination(Vector3 dest, int iteration) {
   GameObject* point = emptyTarget.Get();
   if (!a || !point) return false;
   a->SetEnabled(true);
-  GameManager* hub = GameManager::Instance.Get();
-  RayCast* ground = hub ? hub->RayCast.Get() : nullptr;
-  const Vector3 here = transform()->position();
-  const bool draw = dest == Vector3::zero;
-  engine::NavMeshPath path;
-  bool found = false;
-  for (int i = 0; i < iteration && !found; ++i) {
-    Vector3 offset = dest;
-    if (draw) {
-      // x first, then z: sequenced so a seeded run repeats.
-      offset.x = static_cast<float>(engine::Random::Range(-10, 10));
-      offset.z = static_cast<float>(engine::Random::Range(-10, 10));
-      offset.y = 0;
-    }
-    const float x = here.x + offset.x;
-    const float z = here.z + offset.z;
-    const float h = ground ? ground->GetHeight(x, z) : RayCast::kNoGround;
-    point->transform()->SetPosition(Vector3(x, (h > RayCast::kNoGround ? h : here.y) + 0.1f, z));
-    // A route that stops short of the way-point (on top of a wall, say) would never arrive.
-    const Vector3 goal = point->transform()->position();
-    found = a->CalculatePath(goal, path) && path.status() == engine::NavMeshPathStatus::Complete &&
-            !path.corners().empty() && Vector3::Distance(path.corners().back(), goal) <= kRouteEndSlack;
-  }
-  if (found) targetToWalk = point->transform();
-  return found;
+  WayPointRules rules;
+  rules.lift = 0.1f;
+  rules.keepHeightOffGround = true;
+  rules.routeEndSlack = kRouteEndSlack;
+  if (!FindWayPoint(*a, *point->transform(), transform()->position(), dest, iteration, rules)) return false;
+  targetToWalk = point->transform();
+  return true;
 }
 
 void NPCToilet::CheckAlertStatus() {
   EquipmentControllerExtensions* ext = Extensions();
   if (!ext) return;
-  const Vector3 here = transform()->position();
-  if (Transform* near = ext->FindTarget(pass, true);
-      near && Vector3::Distance(near->position(), here) < nearDistance) {
-    EnableAlertStatus(near);
-    return;
-  }
-  const Vector3 forward = transform()->forward();
-  for (Transform* t : ext->FindAllTargets(pass, false)) {
-    const Vector3 to = t->position() - here;
-    const float d = to.magnitude();
-    if (d >= farDistance) continue;
-    const Vector3 dir = d > 1e-5f ? to / d : Vector3::zero;
-    if (Vector3::Dot(dir, forward) > 1 - farAngle / 90) {
-      EnableAlertStatus(t);
-      return;
-    }
-  }
+  if (Transform* t = FindAlertTarget(*ext, pass, *transform(), nearDistance, farDistance, farAngle)) EnableAlertStatus(t);
 }
 
 void NPCToilet::EnableAlertStatus(Transform* target) {
